@@ -1,0 +1,18 @@
+# Fails when the platform-free code includes a header that belongs to the host.
+file(GLOB_RECURSE core_files
+  ${SOURCE_DIR}/src/services/*.cpp ${SOURCE_DIR}/src/services/*.h
+  ${SOURCE_DIR}/src/shell/*.cpp ${SOURCE_DIR}/src/shell/*.h
+  ${SOURCE_DIR}/src/game/*.cpp ${SOURCE_DIR}/src/game/*.h)
+set(forbidden "#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|chrono|thread|cstdio|stdio\\.h|iostream)[>\"]")
+set(found "")
+foreach(file ${core_files})
+  file(STRINGS ${file} lines REGEX "${forbidden}")
+  foreach(line ${lines})
+    list(APPEND found "${file}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  string(REPLACE ";" "\n" found "${found}")
+  message(FATAL_ERROR "platform headers in the game or the machine:\n${found}")
+endif()
+message(STATUS "no platform headers in ${SOURCE_DIR}/src/{services,shell,game}")

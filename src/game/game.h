@@ -1,0 +1,7 @@
+// One game of eight mazes.
+#pragma once
+
+#include <cstdint>
+
+// Difficulty 1..5 (the title menu passes 2); read only.
+void PlayGame(int16_t& difficulty);

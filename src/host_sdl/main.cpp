@@ -1,0 +1,4 @@
+// The game's entry: the title menu, for the rest of the program's life.
+#include "shell/title_menu.h"
+
+int main() { TitleMenu(); }

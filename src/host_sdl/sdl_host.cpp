@@ -1,0 +1,151 @@
+// The game's host on SDL: window, keyboard, speaker, clock and program end.
+//
+// The game waits by polling the keyboard without pause, as it did on the
+// PC. The host paces those loops: a poll that finds no key pending waits
+// for the next event with a short time-out, so a key press ends the wait at
+// once while an idle screen costs next to nothing.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_sdl/sdl_audio.h"
+#include "host_sdl/sdl_keys.h"
+#include "host_sdl/sdl_window.h"
+#include "services/host.h"
+#include "services/machine.h"
+
+#ifndef ZIRK_HOST_PACING
+#define ZIRK_HOST_PACING 1
+#endif
+
+namespace {
+
+// The poll's wait for events grows from the shortest to the longest while
+// the picture stays as it is, and drops back at a change or a key, so the
+// running clock still turns over within a few milliseconds.
+constexpr int kShortestWaitMillis = 1;
+constexpr int kLongestWaitMillis = 8;
+// A sound wait looks at the player about once a millisecond.
+constexpr int kSoundWaitMillis = 1;
+
+struct HostState {
+    KeyTranslator translator;
+    int pollWaitMillis = kShortestWaitMillis;
+};
+
+HostState host;
+
+void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
+    switch (event.type) {
+        // Closing the window is leaving the game, as Esc on the title screen.
+        case SDL_QUIT: EndProgram(0);
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndProgram(0);
+            HandleWindowEvent(event);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: HandleWindowEvent(event); break;
+        default: break;
+    }
+    if (TranslateKeyEvent(host.translator, event, keys) == KeyAction::kToggleFullscreen) ToggleFullscreen();
+}
+
+// Takes the pending events, waiting up to waitMillis for the first (0: no
+// wait). The keys they give go into the type-ahead queue. True when a key
+// came. SDL is asked for new events once: each look at the X server costs
+// several system calls, and an idle poll should cost next to nothing.
+bool TakeEvents(int waitMillis) {
+    std::vector<std::string> keys;
+    SDL_Event event;
+    const bool any = waitMillis > 0 ? SDL_WaitEventTimeout(&event, waitMillis) != 0 : SDL_PollEvent(&event) != 0;
+    if (any) {
+        HandleEvent(event, keys);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event, keys);
+    }
+    FinishKeyEvents(host.translator, keys);
+    for (const std::string& key : keys) KeyboardPush(key);
+    return !keys.empty();
+}
+
+}  // namespace
+
+bool HostOpenDisplay() {
+    if (!OpenWindow()) return false;
+    OpenSpeaker();
+    return true;
+}
+
+void HostPoll() {
+    AdvanceSilentSpeaker();
+    if (!WindowOpen()) return;
+    if (ShowPicture()) host.pollWaitMillis = kShortestWaitMillis;
+#if ZIRK_HOST_PACING
+    if (KeyboardPending() == 0) {
+        // Ends at once when an event is already waiting.
+        const bool keyCame = TakeEvents(host.pollWaitMillis);
+        host.pollWaitMillis = keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestWaitMillis);
+        ShowPicture();  // a resized or uncovered window is drawn at once
+        AdvanceSilentSpeaker();
+        return;
+    }
+#endif
+    if (TakeEvents(0)) host.pollWaitMillis = kShortestWaitMillis;
+    ShowPicture();
+}
+
+void HostWaitForSound() {
+    AdvanceSilentSpeaker();
+    if (WindowOpen()) {
+        ShowPicture();
+        TakeEvents(ZIRK_HOST_PACING ? kSoundWaitMillis : 0);
+        ShowPicture();
+    } else if (ZIRK_HOST_PACING) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSoundWaitMillis));
+    }
+    AdvanceSilentSpeaker();
+}
+
+int32_t HostTimeOfDayCentiseconds() {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now.tv_sec);
+#else
+    localtime_r(&now.tv_sec, &local);
+#endif
+    // A leap second (tm_sec 60) stays in the day's last second.
+    const int32_t seconds = std::min(86399, (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+    return seconds * 100 + static_cast<int32_t>(now.tv_nsec / 10000000);
+}
+
+void HostToneStarted(const ToneEntry& /*entry*/) {}
+
+void HostReportLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+std::string HostProgramDirectory() {
+    char* path = SDL_GetBasePath();
+    if (path == nullptr) return "";
+    std::string directory(path);
+    SDL_free(path);
+    return directory;
+}
+
+void HostEnd(int exitStatus) {
+    CloseSpeaker();
+    CloseWindow();
+    SDL_Quit();
+    std::fflush(stderr);
+    std::exit(exitStatus);
+}

@@ -1,0 +1,30 @@
+// Where the 640 x 480 picture goes in the window, and how large the window
+// starts. Pure arithmetic on sizes in real pixels, for the window code and
+// its tests.
+#pragma once
+
+// The largest whole multiple of 640 x 480 that fits into 90% of the usable
+// desktop (given in screen coordinates) counted in real pixels, at least 1.
+// pixelsPerPoint is the display's scale: 2 on a screen at 200%.
+int InitialWindowMultiple(int usableWidth, int usableHeight, double pixelsPerPoint);
+
+// The picture's place in an output of the given size, and how it is scaled.
+struct PictureLayout {
+    int x;  // the destination rectangle, in output pixels
+    int y;
+    int width;
+    int height;
+    // The picture is first enlarged by nearest neighbour to this whole
+    // multiple of itself (1: not enlarged) ...
+    int nearestMultiple;
+    // ... and then scaled linearly to the destination, unless that multiple
+    // already is the destination's size.
+    bool linearToDestination;
+};
+
+// As large as the output allows with the 4:3 shape kept, centred, the rest
+// black. At a whole-number scale the picture is enlarged by nearest
+// neighbour alone; at any other scale it is enlarged by nearest neighbour
+// to the next whole multiple and then scaled down linearly, which keeps the
+// pixels sharp with even edges.
+PictureLayout LayoutPicture(int outputWidth, int outputHeight);

@@ -1,0 +1,39 @@
+// What the machine asks of the real machine. Exactly one host is linked into
+// each program: the SDL host in the game, the headless host in the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/machine.h"
+
+// Opens the display (the game's window). False when there is none; the
+// caller then ends the program.
+bool HostOpenDisplay();
+
+// Called at every poll of the keyboard: takes pending key presses into the
+// type-ahead queue (KeyboardPush), shows the picture if it changed, and,
+// when no key is pending, waits briefly for the next event so that a
+// polling loop does not burn a core.
+void HostPoll();
+
+// Called while a sound wait is under way (the tone player is busy): lets
+// the player progress, keeps the window alive and queues keys.
+void HostWaitForSound();
+
+// The local time of day in hundredths of a second since midnight.
+int32_t HostTimeOfDayCentiseconds();
+
+// The tone player has begun an entry of the tone queue. May be called on the
+// audio thread.
+void HostToneStarted(const ToneEntry& entry);
+
+// One line for the user outside the window (UTF-8, no line end).
+void HostReportLine(std::string_view line);
+
+// The directory the running program's binary lies in, with a trailing "/".
+std::string HostProgramDirectory();
+
+// Closes the display and audio and ends the process with the status.
+[[noreturn]] void HostEnd(int exitStatus);

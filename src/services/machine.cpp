@@ -1,0 +1,12 @@
+#include "services/machine.h"
+
+#include "services/unit_reset.h"
+
+void ResetMachine() {
+    ResetScreenUnit();
+    ResetTextUnit();
+    ResetKeyboardUnit();
+    ResetDrawUnit();
+    ResetSoundUnit();
+    ResetRandomUnit();
+}

@@ -1,0 +1,22 @@
+// A run-time error: thrown where it arises, caught once by the program's
+// error trap, which shows nothing but the number.
+#pragma once
+
+#include <cstdint>
+
+struct RunTimeError {
+    int16_t number;
+};
+
+// Error numbers the machine and the program raise.
+constexpr int16_t kErrorIllegalFunctionCall = 5;
+constexpr int16_t kErrorOutOfMemory = 7;
+constexpr int16_t kErrorDivisionByZero = 11;
+constexpr int16_t kErrorBadFileNumber = 52;
+constexpr int16_t kErrorFileNotFound = 53;
+constexpr int16_t kErrorDeviceIo = 57;
+constexpr int16_t kErrorInputPastEnd = 62;
+constexpr int16_t kErrorPermissionDenied = 70;
+constexpr int16_t kErrorPathAccess = 75;
+
+[[noreturn]] inline void RaiseRunTimeError(int16_t number) { throw RunTimeError{number}; }

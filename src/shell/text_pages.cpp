@@ -1,0 +1,88 @@
+// The help and maker pages: a text file printed line by line on a cleared
+// screen, shown until Esc.
+#include "shell/text_pages.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "services/host.h"
+#include "services/machine.h"
+
+namespace {
+
+// Installed beside bin/ as <prefix>/share/zirk/; the build tree has the
+// same layout.
+constexpr char kDataDirectoryFromProgram[] = "../share/zirk/";
+constexpr char kEscape[] = "\x1b";
+
+// A name that is there, whether or not it can be read: only a plain absence
+// lets the search go on to the next place.
+bool Exists(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+char LowerAscii(char character) {
+    return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
+bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (LowerAscii(left[i]) != LowerAscii(right[i])) return false;
+    }
+    return true;
+}
+
+// The file in the directory ("" for the working directory, else ending in
+// "/"): the exact name, else the first (in byte order) of the names equal
+// to it regardless of letter case. "" when there is none.
+std::string FindInDirectory(const std::string& directory, std::string_view fileName) {
+    const std::string exact = directory + std::string(fileName);
+    if (Exists(exact)) return exact;
+
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return "";
+    std::string found;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!EqualIgnoringCase(name, fileName) || (!found.empty() && name >= found)) continue;
+        if (Exists(directory + std::string(name))) found = name;
+    }
+    closedir(listing);
+    return found.empty() ? "" : directory + found;
+}
+
+}  // namespace
+
+std::string FindPageFile(std::string_view fileName) {
+    std::string path = FindInDirectory("", fileName);
+    if (!path.empty()) return path;
+    const std::string programDirectory = HostProgramDirectory();
+    if (!programDirectory.empty()) {
+        path = FindInDirectory(programDirectory + kDataDirectoryFromProgram, fileName);
+        if (!path.empty()) return path;
+    }
+    return std::string(fileName);
+}
+
+void ShowTextPage(std::string_view fileName, int16_t fileNumber) {
+    ClearScreen();
+    OpenTextFile(FindPageFile(fileName), fileNumber);
+
+    std::string pageLine(kPageLineLength, ' ');
+    // The test follows the print, so even the last line is shown.
+    do {
+        ReadTextLine(fileNumber, pageLine);
+        PrintText(pageLine, true);
+    } while (!AtEndOfFile(fileNumber));
+
+    // Every other key, typed ahead or not, is consumed and ignored.
+    while (PollKey() != kEscape) {
+    }
+    CloseTextFile(fileNumber);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The program's entry: title screen and menu, for the rest of its life.
+[[noreturn]] void TitleMenu();

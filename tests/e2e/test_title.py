@@ -1,0 +1,63 @@
+"""The title screen as the program shows it at start, and the keys on it."""
+import time
+import unittest
+
+import harness
+from harness import WHITE, DARK_RED
+
+
+def text_cells(picture_rows):
+    """The (row, column) cells the title's texts cover."""
+    cells = set()
+    for row, column, text in harness.TITLE_TEXTS:
+        cells.update((row, column + i) for i in range(len(text)))
+    cells.update((harness.CREDIT_ROW, harness.CREDIT_COLUMN + i) for i in range(harness.CREDIT_LENGTH))
+    return cells
+
+
+class TitleScreenTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # 2560 x 1600 without a panel: 90% is 2304 x 1440, which holds the
+        # picture three times (1920 x 1440, the height exactly at the limit).
+        cls.xserver = harness.shared_xserver(cls, width=2560, height=1600)
+
+    def test_title_at_start(self):
+        # Given a fresh start, then the seven texts stand at their cells in
+        # dark red (20, 0, 0 -> 81, 0, 0) on white, nothing else is drawn,
+        # and the window has the documented size.
+        game = harness.start_game(self.addCleanup, self.xserver)
+        picture = game.screenshot()
+        self.assertEqual([], harness.title_mismatches(picture))
+        cells = text_cells(picture)
+        stray = []
+        rows = picture.all_pixels()
+        for y in range(480):
+            for x in range(640):
+                colour = rows[y][x]
+                in_text = (y // 16 + 1, x // 8 + 1) in cells
+                if colour != WHITE and not (in_text and colour == DARK_RED):
+                    stray.append((x, y, colour))
+        self.assertEqual([], stray[:20], f"{len(stray)} pixels are neither the white background nor text")
+        self.assertEqual((1920, 1440), game.geometry()[2:], "window size: 3 x 640 x 480 fits 90% of 2560 x 1600")
+
+    def test_unknown_keys_change_nothing_and_escape_ends(self):
+        # Given the title screen, when letters, digits, other function keys,
+        # the arrows, space and Tab are typed, then the picture stays as it
+        # was and the program goes on; Esc then ends it with status 0.
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        before = game.screenshot().all_pixels()
+        game.keys("a", "z", "5", "F3", "F4", "F10", "Up", "Down", "Left", "Right", "space", "Tab", "BackSpace")
+        time.sleep(0.3)
+        after = game.screenshot().all_pixels()
+        changed = [(x, y) for y in range(480) for x in range(640) if before[y][x] != after[y][x]]
+        self.assertEqual([], changed[:20], f"{len(changed)} pixels changed")
+        self.assertTrue(game.running(), "the program ended on an unknown key")
+        pid = game.process.pid
+        game.keys("Escape")
+        self.assertEqual(0, game.wait_exit(3))
+        self.assertFalse(harness.process_alive(pid))
+
+
+if __name__ == "__main__":
+    unittest.main()

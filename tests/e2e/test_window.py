@@ -1,0 +1,115 @@
+"""The game's window: resizing, full screen with Alt+Enter, the close button."""
+import time
+import unittest
+
+import harness
+from harness import BLACK, WHITE, DARK_RED, HarnessError
+
+
+def wait_for_size(game, width, height, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    size = None
+    while time.monotonic() < deadline:
+        size = game.geometry()[2:]
+        if size == (width, height):
+            return
+        time.sleep(0.05)
+    raise HarnessError(f"the window is {size}, not {width} x {height}, after {timeout} s")
+
+
+def non_black_span(image, y):
+    """First and last window x of row y that is not black."""
+    xs = [x for x in range(image.width) if image.pixel(x, y) != BLACK]
+    return (xs[0], xs[-1]) if xs else None
+
+
+def colour_distance(a, b):
+    return max(abs(p - q) for p, q in zip(a, b))
+
+
+def glyph_deviation(picture):
+    """The largest difference, as a share of the dark red to white step,
+    between a title glyph's pixel centre as shown and its font pixel."""
+    worst = 0.0
+    for row, column, text in harness.TITLE_TEXTS:
+        for i, code in enumerate(text.encode("cp437")):
+            glyph = harness.font()[code]
+            for y in range(16):
+                for x in range(8):
+                    wanted = DARK_RED if glyph[y] & (0x80 >> x) else WHITE
+                    seen = picture.rgb(8 * (column - 1 + i) + x, 16 * (row - 1) + y)
+                    worst = max(worst, colour_distance(seen, wanted) / 255)
+    return worst
+
+
+class WindowWithoutManagerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls)
+
+    def test_resized_window_keeps_shape_and_sharpness(self):
+        # Given the window resized to 1000 x 700, then the picture fills the
+        # height at 4:3 (933 x 700 from x 33) between two black bars, a large
+        # white area stays pure white, and every glyph pixel of the title is
+        # still clearly its own colour.
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        harness.run_tool(["xdotool", "windowsize", str(game.window), "1000", "700"], env=self.xserver.env())
+        wait_for_size(game, 1000, 700)
+
+        def letterboxed(picture):
+            return non_black_span(picture.image, 350) == (33, 965)
+
+        letterboxed.describe = lambda picture: f"non-black span of row 350: {non_black_span(picture.image, 350)}"
+        picture, _ = game.wait_for(letterboxed, "the picture letterboxed in 1000 x 700", timeout=5)
+        image = picture.image
+        self.assertEqual((33, 0, 933, 700), picture.rect)
+        for x, y in [(0, 0), (32, 699), (966, 0), (999, 699)]:
+            self.assertEqual(BLACK, image.pixel(x, y), f"bar pixel ({x}, {y})")
+        for x, y in [(33, 0), (965, 699), (500, 350), (100, 600)]:
+            self.assertEqual(WHITE, image.pixel(x, y), f"picture pixel ({x}, {y})")
+        self.assertLess(glyph_deviation(picture), 0.25)
+
+    def test_close_button_ends_with_status_0(self):
+        # Given the title screen, when the window's close button is pressed
+        # (WM_DELETE_WINDOW), then the program ends with status 0.
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        game.close_window()
+        self.assertEqual(0, game.wait_exit(5))
+
+
+class WindowWithManagerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls, width=2560, height=1600, window_manager=True)
+
+    def test_alt_enter_toggles_full_screen_and_the_game_sees_no_key(self):
+        # Given the title screen, when Alt+Enter is pressed, then the window
+        # fills the screen with the picture 2133 x 1600 between black bars;
+        # pressed again, the window gets its size back. The Enter of the
+        # combination never reaches the game: no game starts.
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        windowed = game.geometry()[2:]
+        before = game.screenshot().all_pixels()
+
+        game.keys("alt+Return")
+        wait_for_size(game, 2560, 1600)
+
+        def full_screen_picture(picture):
+            return non_black_span(picture.image, 800) == (213, 2345)
+
+        full_screen_picture.describe = lambda picture: f"row 800 spans {non_black_span(picture.image, 800)}"
+        picture, _ = game.wait_for(full_screen_picture, "the picture in full screen", timeout=5)
+        self.assertEqual(WHITE, picture.rgb(*harness.strip_box_inner_pixel(1)), "a game started")
+
+        game.keys("alt+Return")
+        wait_for_size(game, *windowed)
+        time.sleep(0.3)
+        after = game.screenshot().all_pixels()
+        changed = [(x, y) for y in range(480) for x in range(640) if before[y][x] != after[y][x]]
+        self.assertEqual([], changed[:20], f"{len(changed)} pixels of the title changed")
+        game.keys("Escape")
+        self.assertEqual(0, game.wait_exit(3))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,160 @@
+// Helpers the maze game's tests share: the random generator's steps, the
+// first game's mazes rebuilt, a shortest way through a maze, and the text on
+// the screen read back by its glyphs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/level_table.h"
+#include "game/maze.h"
+#include "headless/headless_host.h"
+#include "services/font.h"
+#include "services/machine.h"
+
+namespace game_test {
+
+// One step of the 24-bit generator: s * FD43FD + C39EC3 mod 2^24.
+inline uint32_t NextState(uint32_t state) { return (state * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
+
+// How many draws lead from one generator state to another (the sequence
+// has the full period, so the count is unique below 2^24).
+inline int DrawsBetween(uint32_t before, uint32_t after) {
+    int draws = 0;
+    for (uint32_t state = before; state != after; state = NextState(state)) ++draws;
+    return draws;
+}
+
+// Draws until the next draw lies in [low, high).
+inline void AdvanceUntilNextDrawIn(double low, double high) {
+    for (;;) {
+        const double next = NextState(GeneratorState()) / 16777216.0;
+        if (next >= low && next < high) return;
+        Random();
+    }
+}
+
+struct BuiltLevel {
+    LevelSize size;
+    MazeGrid grid;
+};
+
+// The mazes of the next game of the difficulty, rebuilt as the game builds
+// them: a re-seed, then the eight levels in order.
+inline std::vector<BuiltLevel> BuildGameMazes(int16_t difficulty = 2) {
+    Reseed(1.0);
+    const LevelTable table = MakeLevelTable(ScaleFactorFor(difficulty));
+    std::vector<BuiltLevel> levels;
+    for (int16_t level = 1; level <= kLevelCount; ++level) {
+        BuiltLevel built{FormLevelSize(table, level), MazeGrid{}};
+        BuildMaze(built.grid, built.size.columnCount, built.size.rowCount, built.size.entranceRow);
+        levels.push_back(std::move(built));
+    }
+    return levels;
+}
+
+// Scan codes of the arrow keys, in the order east, south, west, north.
+constexpr uint8_t kRightScan = 77;
+constexpr uint8_t kDownScan = 80;
+constexpr uint8_t kLeftScan = 75;
+constexpr uint8_t kUpScan = 72;
+
+// Whether the step from (x, y) in the direction (east, south, west, north)
+// is open, by the flags the player run reads.
+inline bool StepOpen(const MazeGrid& grid, int x, int y, int direction) {
+    switch (direction) {
+        case 0:
+            return grid.EastOpen(x, y) != 0;
+        case 1:
+            return grid.SouthOpen(x, y) != 0;
+        case 2:
+            return grid.EastOpen(x - 1, y) != 0;
+        default:
+            return grid.SouthOpen(x, y - 1) != 0;
+    }
+}
+
+// The scan codes of the shortest way from the start cell out through the
+// exit (breadth-first over the open passages).
+inline std::vector<uint8_t> SolveMaze(const MazeGrid& grid, int entranceRow) {
+    constexpr int dx[4] = {1, 0, -1, 0};
+    constexpr int dy[4] = {0, 1, 0, -1};
+    constexpr uint8_t scan[4] = {kRightScan, kDownScan, kLeftScan, kUpScan};
+    const int columns = grid.columnCount + 2;
+    const int rows = grid.rowCount + 2;
+    std::vector<int> cameFrom(size_t(columns * rows), -1);  // direction taken into the cell
+    std::deque<std::array<int, 2>> open{{1, entranceRow}};
+    cameFrom[size_t(1 * rows + entranceRow)] = 4;
+    while (!open.empty()) {
+        const auto [x, y] = open.front();
+        open.pop_front();
+        if (x == grid.columnCount + 1) break;
+        for (int d = 0; d < 4; ++d) {
+            const int nx = x + dx[d];
+            const int ny = y + dy[d];
+            if (!StepOpen(grid, x, y, d) || cameFrom[size_t(nx * rows + ny)] != -1) continue;
+            cameFrom[size_t(nx * rows + ny)] = d;
+            open.push_back({nx, ny});
+        }
+    }
+    std::vector<uint8_t> path;
+    int x = grid.columnCount + 1;
+    int y = entranceRow;
+    if (cameFrom[size_t(x * rows + y)] == -1) return path;  // no way out
+    while (cameFrom[size_t(x * rows + y)] != 4) {
+        const int d = cameFrom[size_t(x * rows + y)];
+        path.insert(path.begin(), scan[d]);
+        x -= dx[d];
+        y -= dy[d];
+    }
+    return path;
+}
+
+// The cell reached from (x, y) by an arrow's scan code.
+inline void StepByScan(uint8_t scanCode, int& x, int& y) {
+    if (scanCode == kRightScan) ++x;
+    if (scanCode == kLeftScan) --x;
+    if (scanCode == kDownScan) ++y;
+    if (scanCode == kUpScan) --y;
+}
+
+// The characters in text cells (row, column) onwards: each cell's pixels in
+// attribute 15 compared with the glyphs of the printable codes; '?' for a
+// cell that shows no glyph.
+inline std::string ReadText(int row, int column, int count) {
+    std::string text;
+    for (int cell = 0; cell < count; ++cell) {
+        const int left = (column - 1 + cell) * kGlyphWidth;
+        const int top = (row - 1) * kGlyphHeight;
+        char found = '?';
+        for (int code = 32; code < 256 && found == '?'; ++code) {
+            if (code == 255) continue;
+            const uint8_t* rows = GlyphRows(static_cast<uint8_t>(code));
+            bool same = true;
+            for (int r = 0; r < kGlyphHeight && same; ++r) {
+                for (int c = 0; c < kGlyphWidth && same; ++c) {
+                    const bool lit = (rows[r] & (0x80 >> c)) != 0;
+                    same = PixelAt(left + c, top + r) == (lit ? 15 : 0);
+                }
+            }
+            if (same) found = static_cast<char>(code);
+        }
+        text.push_back(found);
+    }
+    return text;
+}
+
+// Tones of the recorded sound with the divisor and length.
+inline int CountTones(int32_t divisor, int32_t units) {
+    int count = 0;
+    for (const RecordedTone& tone : HeadlessTones())
+        if (tone.divisor == divisor && tone.units == units) ++count;
+    return count;
+}
+
+}  // namespace game_test

@@ -1,0 +1,206 @@
+#include "headless/headless_host.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+#include <zlib.h>
+
+#include "services/host.h"
+#include "shell/text_pages.h"
+
+namespace {
+
+// Each poll costs this much virtual time.
+constexpr int64_t kDefaultPollStepMicros = 1000;
+constexpr int64_t kDefaultTimeLimitMicros = 4LL * 3600 * 1000000;
+constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
+
+struct HeadlessState {
+    int64_t nowMicros = 0;
+    int64_t startOfDayMicros = 0;
+    int64_t pollStepMicros = kDefaultPollStepMicros;
+    int64_t timeLimitMicros = kDefaultTimeLimitMicros;
+    int64_t pollCount = 0;
+    int64_t soundFramesPlayed = 0;  // virtual audio stream position
+    bool displayOpen = false;
+    std::string programDirectory;
+    std::vector<ScriptedKey> keys;
+    size_t nextKey = 0;
+    std::vector<RecordedTone> tones;
+    std::vector<std::string> reportedLines;
+    std::function<void()> pollHook;
+};
+
+HeadlessState host;
+
+// The tone player follows the virtual clock.
+void AdvanceSoundToNow() {
+    const int64_t due = host.nowMicros * kSampleRate / 1000000;
+    if (due > host.soundFramesPlayed) {
+        // Step entry by entry, so each start is recorded at its own time.
+        while (host.soundFramesPlayed < due) {
+            const int64_t toChange = SoundFramesToNextChange();
+            const int64_t step = (toChange <= 0) ? due - host.soundFramesPlayed
+                                                 : std::min(toChange, due - host.soundFramesPlayed);
+            SoundAdvance(step);
+            host.soundFramesPlayed += step;
+        }
+    }
+}
+
+void Advance(int64_t micros) {
+    host.nowMicros += micros;
+    if (host.nowMicros > host.timeLimitMicros) throw VirtualTimeLimitReached{host.nowMicros};
+    AdvanceSoundToNow();
+}
+
+void DeliverDueKeys() {
+    while (host.nextKey < host.keys.size() && host.keys[host.nextKey].atMicros <= host.nowMicros) {
+        KeyboardPush(host.keys[host.nextKey].bytes);
+        ++host.nextKey;
+    }
+}
+
+// Frames of the audio stream as sound units, for the tone log.
+int64_t FramesToUnits(int64_t frames) {
+    // units = frames * 1193180 * 22 / (48000 * 65536), to the nearest unit
+    const int64_t numerator = frames * kSpeakerClockHz * 22;
+    const int64_t denominator = int64_t(kSampleRate) * 65536;
+    return (numerator + denominator / 2) / denominator;
+}
+
+}  // namespace
+
+// ---- the host interface ---------------------------------------------------
+
+bool HostOpenDisplay() {
+    host.displayOpen = true;
+    return true;
+}
+
+void HostPoll() {
+    ++host.pollCount;
+    Advance(host.pollStepMicros);
+    DeliverDueKeys();
+    TakePictureChanged();
+    if (host.pollHook) host.pollHook();
+}
+
+void HostWaitForSound() {
+    // Jump to the end of what is playing now; keys due meanwhile are queued.
+    int64_t frames = SoundFramesToNextChange();
+    if (frames <= 0) frames = 1;
+    const int64_t micros = (frames * 1000000 + kSampleRate - 1) / kSampleRate;
+    Advance(micros);
+    DeliverDueKeys();
+}
+
+int32_t HostTimeOfDayCentiseconds() {
+    const int64_t micros = (host.startOfDayMicros + host.nowMicros) % kMicrosPerDay;
+    return static_cast<int32_t>(micros / 10000);
+}
+
+void HostToneStarted(const ToneEntry& entry) {
+    host.tones.push_back(RecordedTone{FramesToUnits(host.soundFramesPlayed), entry.divisor, entry.units});
+}
+
+std::string HostProgramDirectory() { return host.programDirectory; }
+
+void HostReportLine(std::string_view line) { host.reportedLines.emplace_back(line); }
+
+void HostEnd(int exitStatus) {
+    host.displayOpen = false;
+    throw ProgramEnded{exitStatus};
+}
+
+// ---- the test controls ----------------------------------------------------
+
+void HeadlessReset(int32_t startCentiseconds) {
+    ResetMachine();
+    // A program ended by the trap leaves its page file open; the process
+    // end would close it.
+    CloseAllTextFiles();
+    host = HeadlessState{};
+    host.startOfDayMicros = int64_t(startCentiseconds) * 10000;
+}
+
+void HeadlessScriptKeys(const std::vector<ScriptedKey>& keys) {
+    for (const ScriptedKey& key : keys) host.keys.push_back(key);
+}
+
+void HeadlessPressKey(std::string bytes, int64_t afterMicros) {
+    const int64_t base = host.keys.empty() ? host.nowMicros : std::max(host.nowMicros, host.keys.back().atMicros);
+    host.keys.push_back(ScriptedKey{base + afterMicros, std::move(bytes)});
+}
+
+std::string ExtendedKey(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+void HeadlessSetProgramDirectory(std::string directory) { host.programDirectory = std::move(directory); }
+void HeadlessSetPollStep(int64_t micros) { host.pollStepMicros = micros; }
+void HeadlessSetTimeLimit(int64_t micros) { host.timeLimitMicros = micros; }
+void HeadlessOnPoll(std::function<void()> hook) { host.pollHook = std::move(hook); }
+int64_t HeadlessNowMicros() { return host.nowMicros; }
+int64_t HeadlessPollCount() { return host.pollCount; }
+bool HeadlessDisplayOpen() { return host.displayOpen; }
+const std::vector<RecordedTone>& HeadlessTones() { return host.tones; }
+const std::vector<std::string>& HeadlessReportedLines() { return host.reportedLines; }
+
+int HeadlessRunProgram(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ProgramEnded& ended) {
+        return ended.exitStatus;
+    }
+    throw std::logic_error("the program returned without EndProgram");
+}
+
+uint32_t HeadlessShownColour(int x, int y) {
+    const PaletteEntry& colour = ScreenPalette()[PixelAt(x, y)];
+    return (uint32_t(ColourLevel8(colour.red)) << 16) | (uint32_t(ColourLevel8(colour.green)) << 8) |
+           ColourLevel8(colour.blue);
+}
+
+namespace {
+
+void AppendBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void AppendChunk(std::string& out, const char* type, const std::string& data) {
+    AppendBigEndian(out, static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    AppendBigEndian(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+}  // namespace
+
+void HeadlessWritePng(const std::string& path) {
+    std::string raw;
+    raw.reserve(size_t(kScreenHeight) * (1 + kScreenWidth * 3));
+    for (int y = 0; y < kScreenHeight; ++y) {
+        raw.push_back(0);  // filter: none
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const uint32_t rgb = HeadlessShownColour(x, y);
+            raw.push_back(static_cast<char>(rgb >> 16));
+            raw.push_back(static_cast<char>(rgb >> 8));
+            raw.push_back(static_cast<char>(rgb));
+        }
+    }
+    uLongf packedSize = compressBound(raw.size());
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             raw.size());
+    packed.resize(packedSize);
+
+    std::string header;
+    AppendBigEndian(header, kScreenWidth);
+    AppendBigEndian(header, kScreenHeight);
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    std::string png = "\x89PNG\r\n\x1a\n";
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", packed);
+    AppendChunk(png, "IEND", "");
+    std::ofstream(path, std::ios::binary) << png;
+}
