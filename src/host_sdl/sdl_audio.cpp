@@ -15,7 +15,7 @@ using WallClock = std::chrono::steady_clock;
 constexpr int kBufferFrames = 480;
 
 struct Speaker {
-    bool opened = false;         // OpenSpeaker has run (the device is opened only once)
+    bool opened = false;           // OpenSpeaker has run (the device is opened only once)
     SDL_AudioDeviceID device = 0;  // 0: no device, the game is silent
     bool clockStarted = false;
     WallClock::time_point clockStart;
@@ -32,7 +32,8 @@ void FillStream(void* /*unused*/, Uint8* stream, int byteCount) {
 // Frames at the sample rate since the clock started, without overflow on
 // long runs.
 int64_t FramesSinceStart(WallClock::time_point now) {
-    const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - speaker.clockStart).count();
+    const int64_t nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - speaker.clockStart).count();
     constexpr int64_t kNanosPerSecond = 1000000000;
     return nanos / kNanosPerSecond * kSampleRate + nanos % kNanosPerSecond * kSampleRate / kNanosPerSecond;
 }

@@ -45,14 +45,18 @@ HostState host;
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
     switch (event.type) {
         // Closing the window is leaving the game, as Esc on the title screen.
-        case SDL_QUIT: EndProgram(0);
+        case SDL_QUIT:
+            EndProgram(0);
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndProgram(0);
             HandleWindowEvent(event);
             break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: HandleWindowEvent(event); break;
-        default: break;
+        case SDL_RENDER_DEVICE_RESET:
+            HandleWindowEvent(event);
+            break;
+        default:
+            break;
     }
     if (TranslateKeyEvent(host.translator, event, keys) == KeyAction::kToggleFullscreen) ToggleFullscreen();
 }
@@ -64,10 +68,12 @@ void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
 bool TakeEvents(int waitMillis) {
     std::vector<std::string> keys;
     SDL_Event event;
-    const bool any = waitMillis > 0 ? SDL_WaitEventTimeout(&event, waitMillis) != 0 : SDL_PollEvent(&event) != 0;
+    const bool any =
+        waitMillis > 0 ? SDL_WaitEventTimeout(&event, waitMillis) != 0 : SDL_PollEvent(&event) != 0;
     if (any) {
         HandleEvent(event, keys);
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event, keys);
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            HandleEvent(event, keys);
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& key : keys) KeyboardPush(key);
@@ -90,7 +96,8 @@ void HostPoll() {
     if (KeyboardPending() == 0) {
         // Ends at once when an event is already waiting.
         const bool keyCame = TakeEvents(host.pollWaitMillis);
-        host.pollWaitMillis = keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestWaitMillis);
+        host.pollWaitMillis =
+            keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestWaitMillis);
         ShowPicture();  // a resized or uncovered window is drawn at once
         AdvanceSilentSpeaker();
         return;

@@ -28,7 +28,8 @@ constexpr Cp437Alias kCp437Aliases[] = {
 uint8_t Cp437Byte(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
     for (int code = 128; code < 256; ++code) {
-        if (Cp437ToCodePoint(static_cast<unsigned char>(code)) == character) return static_cast<uint8_t>(code);
+        if (Cp437ToCodePoint(static_cast<unsigned char>(code)) == character)
+            return static_cast<uint8_t>(code);
     }
     for (const Cp437Alias& alias : kCp437Aliases) {
         if (alias.character == character) return alias.byte;
@@ -106,11 +107,11 @@ struct CursorKey {
     uint8_t alt;
 };
 constexpr CursorKey kCursorKeys[] = {
-    {SDLK_HOME, SDL_SCANCODE_KP_7, 71, 119, 151},      {SDLK_UP, SDL_SCANCODE_KP_8, 72, 141, 152},
-    {SDLK_PAGEUP, SDL_SCANCODE_KP_9, 73, 132, 153},    {SDLK_LEFT, SDL_SCANCODE_KP_4, 75, 115, 155},
-    {SDLK_RIGHT, SDL_SCANCODE_KP_6, 77, 116, 157},     {SDLK_END, SDL_SCANCODE_KP_1, 79, 117, 159},
-    {SDLK_DOWN, SDL_SCANCODE_KP_2, 80, 145, 160},      {SDLK_PAGEDOWN, SDL_SCANCODE_KP_3, 81, 118, 161},
-    {SDLK_INSERT, SDL_SCANCODE_KP_0, 82, 146, 162},    {SDLK_DELETE, SDL_SCANCODE_KP_PERIOD, 83, 147, 163},
+    {SDLK_HOME, SDL_SCANCODE_KP_7, 71, 119, 151},   {SDLK_UP, SDL_SCANCODE_KP_8, 72, 141, 152},
+    {SDLK_PAGEUP, SDL_SCANCODE_KP_9, 73, 132, 153}, {SDLK_LEFT, SDL_SCANCODE_KP_4, 75, 115, 155},
+    {SDLK_RIGHT, SDL_SCANCODE_KP_6, 77, 116, 157},  {SDLK_END, SDL_SCANCODE_KP_1, 79, 117, 159},
+    {SDLK_DOWN, SDL_SCANCODE_KP_2, 80, 145, 160},   {SDLK_PAGEDOWN, SDL_SCANCODE_KP_3, 81, 118, 161},
+    {SDLK_INSERT, SDL_SCANCODE_KP_0, 82, 146, 162}, {SDLK_DELETE, SDL_SCANCODE_KP_PERIOD, 83, 147, 163},
 };
 
 // Function keys: F1..F10 run 59..68, Shift 84..93, Ctrl 94..103, Alt
@@ -123,9 +124,9 @@ struct FunctionKey {
     uint8_t alt;
 };
 constexpr FunctionKey kFunctionKeys[] = {
-    {SDLK_F1, 59, 84, 94, 104},   {SDLK_F2, 60, 85, 95, 105},    {SDLK_F3, 61, 86, 96, 106},
-    {SDLK_F4, 62, 87, 97, 107},   {SDLK_F5, 63, 88, 98, 108},    {SDLK_F6, 64, 89, 99, 109},
-    {SDLK_F7, 65, 90, 100, 110},  {SDLK_F8, 66, 91, 101, 111},   {SDLK_F9, 67, 92, 102, 112},
+    {SDLK_F1, 59, 84, 94, 104},   {SDLK_F2, 60, 85, 95, 105},     {SDLK_F3, 61, 86, 96, 106},
+    {SDLK_F4, 62, 87, 97, 107},   {SDLK_F5, 63, 88, 98, 108},     {SDLK_F6, 64, 89, 99, 109},
+    {SDLK_F7, 65, 90, 100, 110},  {SDLK_F8, 66, 91, 101, 111},    {SDLK_F9, 67, 92, 102, 112},
     {SDLK_F10, 68, 93, 103, 113}, {SDLK_F11, 133, 135, 137, 139}, {SDLK_F12, 134, 136, 138, 140},
 };
 
@@ -149,18 +150,25 @@ int KeypadDigit(SDL_Scancode code) {
 
 std::string CursorKeyBytes(const CursorKey& key, ShiftState shift) {
     switch (shift) {
-        case ShiftState::kCtrl: return Extended(key.ctrl);
-        case ShiftState::kAlt: return Extended(key.alt);
-        default: return Extended(key.normal);
+        case ShiftState::kCtrl:
+            return Extended(key.ctrl);
+        case ShiftState::kAlt:
+            return Extended(key.alt);
+        default:
+            return Extended(key.normal);
     }
 }
 
 std::string FunctionKeyBytes(const FunctionKey& key, ShiftState shift) {
     switch (shift) {
-        case ShiftState::kShift: return Extended(key.shift);
-        case ShiftState::kCtrl: return Extended(key.ctrl);
-        case ShiftState::kAlt: return Extended(key.alt);
-        default: return Extended(key.normal);
+        case ShiftState::kShift:
+            return Extended(key.shift);
+        case ShiftState::kCtrl:
+            return Extended(key.ctrl);
+        case ShiftState::kAlt:
+            return Extended(key.alt);
+        default:
+            return Extended(key.normal);
     }
 }
 
@@ -172,19 +180,31 @@ bool ControlKeyBytes(SDL_Keycode key, ShiftState shift, std::string& bytes) {
             // Alt+Enter belongs to the window (full screen).
             bytes = shift == ShiftState::kAlt ? "" : Character(shift == ShiftState::kCtrl ? 10 : 13);
             return true;
-        case SDLK_ESCAPE: bytes = shift == ShiftState::kAlt ? Extended(1) : Character(27); return true;
+        case SDLK_ESCAPE:
+            bytes = shift == ShiftState::kAlt ? Extended(1) : Character(27);
+            return true;
         case SDLK_BACKSPACE:
-            bytes = shift == ShiftState::kAlt ? Extended(14) : Character(shift == ShiftState::kCtrl ? 127 : 8);
+            bytes =
+                shift == ShiftState::kAlt ? Extended(14) : Character(shift == ShiftState::kCtrl ? 127 : 8);
             return true;
         case SDLK_TAB:
             switch (shift) {
-                case ShiftState::kNormal: bytes = Character(9); break;
-                case ShiftState::kShift: bytes = Extended(15); break;
-                case ShiftState::kCtrl: bytes = Extended(148); break;
-                case ShiftState::kAlt: bytes = Extended(165); break;
+                case ShiftState::kNormal:
+                    bytes = Character(9);
+                    break;
+                case ShiftState::kShift:
+                    bytes = Extended(15);
+                    break;
+                case ShiftState::kCtrl:
+                    bytes = Extended(148);
+                    break;
+                case ShiftState::kAlt:
+                    bytes = Extended(165);
+                    break;
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -196,14 +216,22 @@ std::string CtrlCharacterBytes(const SDL_Keysym& key) {
         return Character(static_cast<uint8_t>(key.scancode - SDL_SCANCODE_A + 1));
     }
     switch (key.scancode) {
-        case SDL_SCANCODE_2: return Extended(3);  // Ctrl+@ is NUL: the BIOS gives 0 and the key's scan code
-        case SDL_SCANCODE_6: return Character(30);
-        case SDL_SCANCODE_MINUS: return Character(31);
-        case SDL_SCANCODE_LEFTBRACKET: return Character(27);
-        case SDL_SCANCODE_BACKSLASH: return Character(28);
-        case SDL_SCANCODE_RIGHTBRACKET: return Character(29);
-        case SDL_SCANCODE_SPACE: return Character(32);
-        default: return "";
+        case SDL_SCANCODE_2:
+            return Extended(3);  // Ctrl+@ is NUL: the BIOS gives 0 and the key's scan code
+        case SDL_SCANCODE_6:
+            return Character(30);
+        case SDL_SCANCODE_MINUS:
+            return Character(31);
+        case SDL_SCANCODE_LEFTBRACKET:
+            return Character(27);
+        case SDL_SCANCODE_BACKSLASH:
+            return Character(28);
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return Character(29);
+        case SDL_SCANCODE_SPACE:
+            return Character(32);
+        default:
+            return "";
     }
 }
 
@@ -217,16 +245,28 @@ std::string AltCharacterBytes(const SDL_Keysym& key) {
         return Extended(static_cast<uint8_t>(120 + (key.scancode - SDL_SCANCODE_1)));
     }
     switch (key.scancode) {
-        case SDL_SCANCODE_MINUS: return Extended(130);
-        case SDL_SCANCODE_EQUALS: return Extended(131);
-        case SDL_SCANCODE_SPACE: return Character(32);
-        default: return "";
+        case SDL_SCANCODE_MINUS:
+            return Extended(130);
+        case SDL_SCANCODE_EQUALS:
+            return Extended(131);
+        case SDL_SCANCODE_SPACE:
+            return Character(32);
+        default:
+            return "";
     }
 }
 
-bool IsCharacterKey(SDL_Keycode key) { return key >= ' ' && key != SDLK_DELETE && !(key & SDLK_SCANCODE_MASK); }
+bool IsCharacterKey(SDL_Keycode key) {
+    return key >= ' ' && key != SDLK_DELETE && !(key & SDLK_SCANCODE_MASK);
+}
 
 bool IsAltKey(SDL_Scancode code) { return code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT; }
+
+// Shift, Ctrl, Alt, the Windows keys and the three locks.
+bool IsModifierOrLockKey(SDL_Scancode code) {
+    return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_NUMLOCKCLEAR ||
+           code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_SCROLLLOCK || code == SDL_SCANCODE_MODE;
+}
 
 // A text that is one character equal to the given one, either case.
 bool IsJustCharacter(std::string_view text, char32_t character) {
@@ -300,7 +340,8 @@ std::string Cp437FromUtf8(std::string_view text) {
     return out;
 }
 
-KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event, std::vector<std::string>& keys) {
+KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event,
+                            std::vector<std::string>& keys) {
     if (event.type == SDL_TEXTINPUT) {
         if (translator.pressOpen) {
             translator.pressOpen = false;
@@ -338,7 +379,8 @@ KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event, s
         Open(translator, KeyDownBytes{"", false, 0});  // its digit text is part of the number
         return KeyAction::kNone;
     }
-    if (!IsAltKey(key.scancode)) translator.altNumber = -1;
+    // Any other key but a modifier ends a number typed with Alt unused.
+    if (!IsModifierOrLockKey(key.scancode)) translator.altNumber = -1;
     Open(translator, MapKeyDown(key));
     return KeyAction::kNone;
 }

@@ -18,9 +18,9 @@
 
 // What one key-down gives.
 struct KeyDownBytes {
-    std::string bytes;         // the PC's bytes for this key; "" for none
-    bool textReplaces;         // a text of the same press goes in place of bytes
-    char32_t ownCharacter;     // but a text of just this character (either case) is dropped; 0: none
+    std::string bytes;      // the PC's bytes for this key; "" for none
+    bool textReplaces;      // a text of the same press goes in place of bytes
+    char32_t ownCharacter;  // but a text of just this character (either case) is dropped; 0: none
 };
 
 // The PC BIOS's bytes for a key-down: NUL and a scan code for keys without
@@ -48,6 +48,7 @@ enum class KeyAction { kNone, kToggleFullscreen };
 
 // Feeds one event; appends the key presses it settles (each one or two
 // bytes, for KeyboardPush) to keys.
-KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event, std::vector<std::string>& keys);
+KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event,
+                            std::vector<std::string>& keys);
 // No more events for now: settles the last key-down.
 void FinishKeyEvents(KeyTranslator& translator, std::vector<std::string>& keys);

@@ -21,7 +21,7 @@ constexpr int kRedrawsAfterWindowChange = 3;
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr;   // the picture as shown, 640 x 480
+    SDL_Texture* picture = nullptr;  // the picture as shown, 640 x 480
     SDL_ScaleMode pictureScaleMode = SDL_ScaleModeNearest;
     SDL_Texture* enlarged = nullptr;  // the picture at a whole multiple, for the sharp scale
     int enlargedMultiple = 0;
@@ -59,8 +59,8 @@ void SkipUnreachableWayland() {
 }
 
 bool CreatePictureTexture() {
-    display.picture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        kScreenWidth, kScreenHeight);
+    display.picture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (display.picture == nullptr) return false;
     display.pictureScaleMode = SDL_ScaleModeNearest;
     SDL_SetTextureScaleMode(display.picture, display.pictureScaleMode);
@@ -88,8 +88,8 @@ SDL_Rect StartingPlace(int displayIndex, double pixelsPerPoint) {
     const int multiple = InitialWindowMultiple(usable.w, usable.h, pixelsPerPoint);
     const int width = static_cast<int>(std::lround(kScreenWidth * multiple / pixelsPerPoint));
     const int height = static_cast<int>(std::lround(kScreenHeight * multiple / pixelsPerPoint));
-    return SDL_Rect{usable.x + std::max(0, (usable.w - width) / 2), usable.y + std::max(0, (usable.h - height) / 2),
-                    width, height};
+    return SDL_Rect{usable.x + std::max(0, (usable.w - width) / 2),
+                    usable.y + std::max(0, (usable.h - height) / 2), width, height};
 }
 
 // Real pixels per screen coordinate, known only once the window exists.
@@ -276,8 +276,11 @@ void HandleWindowEvent(const SDL_Event& event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED: display.redrawCount = kRedrawsAfterWindowChange; break;
-            default: break;
+            case SDL_WINDOWEVENT_RESTORED:
+                display.redrawCount = kRedrawsAfterWindowChange;
+                break;
+            default:
+                break;
         }
     } else if (event.type == SDL_RENDER_TARGETS_RESET) {
         display.redrawCount = kRedrawsAfterWindowChange;  // the enlarged picture is drawn anew each time

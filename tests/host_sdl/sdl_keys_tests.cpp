@@ -193,11 +193,13 @@ TEST(SdlKeys, DeadKeyGivesOnlyTheComposedCharacter) {
 
 TEST(SdlKeys, HeldKeysRepeatAsTheSystemRepeatsThem) {
     // Given a held a and a held Up: each repeat is one more key.
-    EXPECT_EQ(Translate({KeyDown('a', SDL_SCANCODE_A), Text("a"), KeyDown('a', SDL_SCANCODE_A, KMOD_NONE, true),
-                         Text("a"), KeyDown('a', SDL_SCANCODE_A, KMOD_NONE, true), Text("a")}),
-              Keys({"a", "a", "a"}));
-    EXPECT_EQ(Translate({KeyDown(SDLK_UP, SDL_SCANCODE_UP), KeyDown(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true)}),
-              Keys({Ext(72), Ext(72)}));
+    EXPECT_EQ(
+        Translate({KeyDown('a', SDL_SCANCODE_A), Text("a"), KeyDown('a', SDL_SCANCODE_A, KMOD_NONE, true),
+                   Text("a"), KeyDown('a', SDL_SCANCODE_A, KMOD_NONE, true), Text("a")}),
+        Keys({"a", "a", "a"}));
+    EXPECT_EQ(
+        Translate({KeyDown(SDLK_UP, SDL_SCANCODE_UP), KeyDown(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true)}),
+        Keys({Ext(72), Ext(72)}));
 }
 
 TEST(SdlKeys, KeysKeepTheirOrderAcrossKindsOfEvents) {
@@ -251,6 +253,17 @@ TEST(SdlKeys, AltAndKeypadDigitsTypeTheCharacterOfThatNumber) {
                          KeyDown(SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_LALT), altUp}),
               Keys({","}));
     EXPECT_EQ(Translate({altDown, KeyDown(SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_LALT), altUp}), Keys({}));
+    // A lock key between the digits leaves the number (6 5: A); any other key drops what came
+    // before it (Alt+X is 0,45, then 5 alone gives code 5).
+    EXPECT_EQ(Translate({altDown, KeyDown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_LALT),
+                         KeyDown(SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_LALT),
+                         KeyUp(SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_LALT),
+                         KeyDown(SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_LALT | KMOD_NUM), altUp}),
+              Keys({"A"}));
+    EXPECT_EQ(Translate({altDown, KeyDown(SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_LALT),
+                         KeyDown('x', SDL_SCANCODE_X, KMOD_LALT),
+                         KeyDown(SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_LALT), altUp}),
+              Keys({Ext(45), Chr(5)}));
     // Alt released without keypad digits gives nothing.
     EXPECT_EQ(Translate({altDown, altUp}), Keys({}));
 }
@@ -267,10 +280,12 @@ TEST(SdlKeys, Utf8BecomesCodePage437) {
         {"\xC2\xBD\xC2\xB0\xE2\x96\x88", "\xAB\xF8\xDB"},          // ½ ° █
         {"\xCE\xB2", "\xE1"},                                      // Greek beta for ß
         {"\xE2\x82\xAC", ""},                                      // € is not in the code page
-        {"a\xFF" "b", "ab"},                                       // a broken byte is dropped
-        {"\xC3", ""},                                              // a cut sequence too
-        {"\t\r", ""},                                              // control characters are no text
-        {"\xF0\x9F\x98\x80", ""},                                  // four bytes, outside the code page
+        {"a\xFF"
+         "b",
+         "ab"},                    // a broken byte is dropped
+        {"\xC3", ""},              // a cut sequence too
+        {"\t\r", ""},              // control characters are no text
+        {"\xF0\x9F\x98\x80", ""},  // four bytes, outside the code page
     };
     for (const Case& c : cases) EXPECT_EQ(Cp437FromUtf8(c.utf8), c.expected) << c.utf8;
 }

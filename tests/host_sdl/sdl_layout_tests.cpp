@@ -87,7 +87,8 @@ TEST(LayoutPicture, WholeMultiplesByNearestNeighbourOtherSizesSharp) {
         EXPECT_EQ(got.width, want.width) << c.outputWidth << " x " << c.outputHeight;
         EXPECT_EQ(got.height, want.height) << c.outputWidth << " x " << c.outputHeight;
         EXPECT_EQ(got.nearestMultiple, want.nearestMultiple) << c.outputWidth << " x " << c.outputHeight;
-        EXPECT_EQ(got.linearToDestination, want.linearToDestination) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.linearToDestination, want.linearToDestination)
+            << c.outputWidth << " x " << c.outputHeight;
     }
 }
 
