@@ -24,9 +24,7 @@ struct PaletteEntry {
 };
 
 // A 6-bit colour level as the 8-bit level a modern display wants.
-constexpr uint8_t ColourLevel8(uint8_t level6) {
-    return static_cast<uint8_t>((level6 * 255 + 31) / 63);
-}
+constexpr uint8_t ColourLevel8(uint8_t level6) { return static_cast<uint8_t>((level6 * 255 + 31) / 63); }
 
 // 640 x 480 pixels, 16 attributes, 80 x 30 text grid; the standard palette;
 // the whole screen in attribute 0; text cursor at row 1, column 1.
@@ -39,7 +37,7 @@ void ClearScreen();
 // Pixel access for the drawing and text units and for the hosts.
 uint8_t PixelAt(int x, int y);
 void SetPixel(int x, int y, uint8_t attribute);
-const uint8_t* ScreenPixels();  // 480 rows of 640 attributes
+const uint8_t* ScreenPixels();        // 480 rows of 640 attributes
 const PaletteEntry* ScreenPalette();  // 16 entries
 // True once after any pixel or palette entry got a different value.
 bool TakePictureChanged();
@@ -55,6 +53,7 @@ void MoveCursor(int16_t row, int16_t column);
 void PrintText(std::string_view text, bool endLine);
 // Free format: sign blank or "-", digits, one trailing blank.
 void PrintNumber(int32_t number);
+std::string FreeFormatNumber(int32_t number);
 // The format holds one field of "#"; the value goes right-aligned into it.
 void PrintFormatted(std::string_view format, float value);
 void PrintFormatted(std::string_view format, int32_t value);

@@ -18,7 +18,7 @@ uint32_t state = kStateAtStart;
 
 float Random() {
     state = (state * kMultiplier + kIncrement) & kModulusMask;  // wraps in 32 bits, mask keeps 24
-    return static_cast<float>(state) / 16777216.0f;              // exact: 24 bits fit a float
+    return static_cast<float>(state) / 16777216.0f;             // exact: 24 bits fit a float
 }
 
 void Reseed(double seed) {

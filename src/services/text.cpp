@@ -176,11 +176,12 @@ void PrintText(std::string_view text, bool endLine) {
     if (endLine) LineEnd();
 }
 
-void PrintNumber(int32_t number) {
+std::string FreeFormatNumber(int32_t number) {
     const int64_t wide = number;  // -2147483648 has no positive int32_t
-    const std::string text = (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide) + " ";
-    PrintText(text, false);
+    return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide) + " ";
 }
+
+void PrintNumber(int32_t number) { PrintText(FreeFormatNumber(number), false); }
 
 void PrintFormatted(std::string_view format, float value) {
     // Half away from zero, decided on the float's exact value, which the

@@ -22,8 +22,7 @@ void FatalErrorTrap(int16_t errorNumber) {
 
     // Giving the display back takes the message off the screen at once, so
     // it is written outside the window too.
-    const std::string number = (errorNumber < 0 ? "-" : " ") + std::to_string(errorNumber < 0 ? -errorNumber : errorNumber) + " ";
-    HostReportLine(Cp437ToUtf8(std::string(kMessageStart) + number + kMessageEnd));
+    HostReportLine(Cp437ToUtf8(kMessageStart + FreeFormatNumber(errorNumber) + kMessageEnd));
 
     // A failure must not look like success to whoever started the program.
     EndProgram(1);

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kDarkRed = 20;             // red 20, green 0, blue 0
-constexpr int32_t kWhite = 0x3F3F3F;         // 63 in every level
+constexpr int32_t kDarkRed = 20;      // red 20, green 0, blue 0
+constexpr int32_t kWhite = 0x3F3F3F;  // 63 in every level
 constexpr char kCreditLine[] = "Freier Nachbau 2026 - C++ & SDL2";
 static_assert(sizeof kCreditLine - 1 == 32, "the credit line fills its 32 cells");
 
@@ -34,10 +34,18 @@ void DrawTitleScreen() {
     PrintAt(headingRow, headingColumn, "Z I R K   1 . 0");
     PrintAt(headingRow + 2, headingColumn - 3, "DAS TORKELWEG - SPIEL");
     PrintAt(headingRow + 6, headingColumn - 8, kCreditLine);
-    PrintAt(menuRow, menuColumn, "Spiel starten:         <ENTER>  - Taste dr\x81" "cken");
-    PrintAt(menuRow + 2, menuColumn, "Erl\x84uterungen:         <F1>     - Taste dr\x81" "cken");
-    PrintAt(menuRow + 4, menuColumn, "Herstellerinformation: <F2>     - Taste dr\x81" "cken");
-    PrintAt(menuRow + 6, menuColumn, "Programm beenden:      <ESCAPE> - Taste dr\x81" "cken");
+    PrintAt(menuRow, menuColumn,
+            "Spiel starten:         <ENTER>  - Taste dr\x81"
+            "cken");
+    PrintAt(menuRow + 2, menuColumn,
+            "Erl\x84uterungen:         <F1>     - Taste dr\x81"
+            "cken");
+    PrintAt(menuRow + 4, menuColumn,
+            "Herstellerinformation: <F2>     - Taste dr\x81"
+            "cken");
+    PrintAt(menuRow + 6, menuColumn,
+            "Programm beenden:      <ESCAPE> - Taste dr\x81"
+            "cken");
 }
 
 [[noreturn]] void TitleLoop() {

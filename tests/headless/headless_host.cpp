@@ -1,10 +1,10 @@
 #include "headless/headless_host.h"
 
+#include <zlib.h>
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
-#include <zlib.h>
 
 #include "services/host.h"
 #include "shell/text_pages.h"
@@ -130,7 +130,8 @@ void HeadlessScriptKeys(const std::vector<ScriptedKey>& keys) {
 }
 
 void HeadlessPressKey(std::string bytes, int64_t afterMicros) {
-    const int64_t base = host.keys.empty() ? host.nowMicros : std::max(host.nowMicros, host.keys.back().atMicros);
+    const int64_t base =
+        host.keys.empty() ? host.nowMicros : std::max(host.nowMicros, host.keys.back().atMicros);
     host.keys.push_back(ScriptedKey{base + afterMicros, std::move(bytes)});
 }
 
@@ -171,7 +172,8 @@ void AppendChunk(std::string& out, const char* type, const std::string& data) {
     AppendBigEndian(out, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     out += body;
-    AppendBigEndian(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+    AppendBigEndian(
+        out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
 
 }  // namespace
