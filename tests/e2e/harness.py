@@ -72,6 +72,41 @@ def run_tool(arguments, timeout=10.0, env=None, check=True, binary_output=False)
     return result
 
 
+# Every long-running process the harness started, so that whatever ends the
+# run (a failure, a signal) can still end them.
+_started = []
+
+
+def start_process(arguments, **options):
+    process = subprocess.Popen(arguments, **options)
+    _started.append(process)
+    return process
+
+
+# Scratch directories not yet removed by their owner's cleanup.
+_scratch = set()
+
+
+def make_scratch(prefix):
+    path = tempfile.mkdtemp(prefix=prefix)
+    _scratch.add(path)
+    return path
+
+
+def remove_scratch(path):
+    shutil.rmtree(path, ignore_errors=True)
+    _scratch.discard(path)
+
+
+def stop_all_processes():
+    """Ends whatever is still running of what the harness started, newest
+    first, and removes the scratch directories left."""
+    for process in reversed(_started):
+        stop_process(process, grace=1.0)
+    for path in list(_scratch):
+        remove_scratch(path)
+
+
 def stop_process(process, grace=3.0):
     """Ends one process we started, by its pid: SIGTERM, then SIGKILL."""
     if process is None or process.poll() is not None:
@@ -109,7 +144,7 @@ class XServer:
         self.display = None
         self.xvfb = None
         self.openbox = None
-        self.scratch = tempfile.mkdtemp(prefix="zirk-e2e-x-")
+        self.scratch = make_scratch("zirk-e2e-x-")
 
     def start(self):
         try:
@@ -127,7 +162,7 @@ class XServer:
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.scratch, "xvfb.log"), "wb")
         try:
-            self.xvfb = subprocess.Popen(
+            self.xvfb = start_process(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.width}x{self.height}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -155,7 +190,7 @@ class XServer:
             raise HarnessError(f"openbox is not installed: {INSTALL_HINT}")
         log = open(os.path.join(self.scratch, "openbox.log"), "wb")
         try:
-            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+            self.openbox = start_process(["openbox", "--sm-disable"], env=self.env(),
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         finally:
             log.close()
@@ -190,7 +225,7 @@ class XServer:
         stop_process(self.xvfb)
         self.openbox = None
         self.xvfb = None
-        shutil.rmtree(self.scratch, ignore_errors=True)
+        remove_scratch(self.scratch)
 
 
 # ---- screenshots ------------------------------------------------------------
@@ -462,7 +497,7 @@ class Game:
         self.xserver = xserver
         self.binary = binary or zirk_binary()
         self.audio = audio
-        self.scratch = tempfile.mkdtemp(prefix="zirk-e2e-run-")
+        self.scratch = make_scratch("zirk-e2e-run-")
         self.workdir = workdir or os.path.join(self.scratch, "work")
         os.makedirs(self.workdir, exist_ok=True)
         self.sound_path = os.path.join(self.scratch, "sound.raw")
@@ -483,7 +518,7 @@ class Game:
             env["SDL_DISKAUDIOFILE"] = self.sound_path
         env.update(self.extra_env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([self.binary], cwd=self.workdir, env=env,
+            self.process = start_process([self.binary], cwd=self.workdir, env=env,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.started_at = time.monotonic()
         return self
@@ -493,7 +528,7 @@ class Game:
 
     def cleanup(self):
         self.stop()
-        shutil.rmtree(self.scratch, ignore_errors=True)
+        remove_scratch(self.scratch)
 
     def running(self):
         return self.process is not None and self.process.poll() is None
@@ -520,6 +555,7 @@ class Game:
         """The game's window id, once it is viewable."""
         deadline = time.monotonic() + timeout
         env = self.xserver.env()
+        seen = {}
         while time.monotonic() < deadline:
             self._check_running("waiting for its window")
             for arguments in (["xdotool", "search", "--pid", str(self.process.pid)],
@@ -527,15 +563,17 @@ class Game:
                 result = run_tool(arguments, env=env, check=False)
                 for line in result.stdout.split():
                     window = int(line)
-                    if self._viewable(window):
+                    seen[window] = self._map_state(window)
+                    if seen[window] == "IsViewable":
                         self.window = window
                         return window
             time.sleep(0.05)
-        raise HarnessError(f"no viewable zirk window appeared within {timeout} s")
+        raise HarnessError(f"no viewable zirk window appeared within {timeout} s (windows seen: {seen})")
 
-    def _viewable(self, window):
+    def _map_state(self, window):
         result = run_tool(["xwininfo", "-id", hex(window)], env=self.xserver.env(), check=False)
-        return "IsViewable" in result.stdout
+        match = re.search(r"Map State:\s+(\w+)", result.stdout)
+        return match.group(1) if match else result.stderr.strip()
 
     def geometry(self):
         """(x, y, width, height) of the window."""
@@ -596,8 +634,14 @@ class Game:
                 break
             time.sleep(interval)
         detail = ""
-        if last is not None and hasattr(predicate, "describe"):
-            detail = ": " + predicate.describe(last)
+        if last is not None:
+            if hasattr(predicate, "describe"):
+                detail = ": " + predicate.describe(last)
+            # Kept for a look at what the window showed instead.
+            handle, path = tempfile.mkstemp(prefix="zirk-e2e-failure-", suffix=".png")
+            os.close(handle)
+            save_png(last, path)
+            detail += f" (last screenshot: {path})"
         raise HarnessError(f"the window did not show {what} within {timeout} s{detail}")
 
     def close_window(self):
@@ -640,6 +684,21 @@ def start_game_for_keys(add_cleanup, xserver, **options):
 def picture_drawn(picture):
     points = [(0, 0), (639, 0), (0, 479), (639, 479), (320, 240)]
     return any(picture.rgb(x, y) != BLACK for x, y in points)
+
+
+def title_stray_pixels(picture):
+    """Pixels of a title screen that are neither white background nor the
+    dark red of a glyph inside one of its texts' cells: (x, y, colour)."""
+    cells = set()
+    for row, column, text in TITLE_TEXTS:
+        cells.update((row, column + i) for i in range(len(text)))
+    cells.update((CREDIT_ROW, CREDIT_COLUMN + i) for i in range(CREDIT_LENGTH))
+    stray = []
+    for y, row in enumerate(picture.all_pixels()):
+        for x, colour in enumerate(row):
+            if colour != WHITE and not (colour == DARK_RED and (y // 16 + 1, x // 8 + 1) in cells):
+                stray.append((x, y, colour))
+    return stray
 
 
 def title_shown(picture):
@@ -870,12 +929,18 @@ class Maze:
             if seen != colour:
                 findings.append(f"level {self.level}: marker in cell ({column}, {row}) should cover "
                                 f"({cx + dx}, {cy + dy}) in {colour_name(colour)}, saw {colour_name(seen)}")
-        for dx, dy in [(self.radius + 2, 0), (-(self.radius + 2), 0), (0, self.radius + 2),
-                       (0, -(self.radius + 2))]:
-            seen = picture.rgb(cx + dx, cy + dy)
-            if seen != WHITE:
-                findings.append(f"level {self.level}: marker in cell ({column}, {row}) should end "
-                                f"before ({cx + dx}, {cy + dy}), saw {colour_name(seen)}")
+        if findings:
+            return findings
+        # Through its centre the disc reaches exactly its radius each way.
+        reach = {}
+        for name, (dx, dy) in (("right", (1, 0)), ("left", (-1, 0)), ("down", (0, 1)), ("up", (0, -1))):
+            steps = 0
+            while steps <= self.radius + 3 and picture.rgb(cx + dx * (steps + 1), cy + dy * (steps + 1)) == colour:
+                steps += 1
+            reach[name] = steps
+        if set(reach.values()) != {self.radius}:
+            findings.append(f"level {self.level}: marker in cell ({column}, {row}) around ({cx}, {cy}) "
+                            f"reaches {reach}, expected {self.radius} each way")
         return findings
 
     def trail_findings(self, picture, column, row):
@@ -931,10 +996,6 @@ def strip_box_outline_pixel(level):
 def clock_field(picture, level):
     """The four cells of a level's clock field (row 29, column 10 n - 6)."""
     return read_text(picture, 29, 10 * level - 6, 4)
-
-
-def round_half_away(value):
-    return int(value + 0.5) if value >= 0 else -int(-value + 0.5)
 
 
 # ---- the close button, without a window manager -----------------------------

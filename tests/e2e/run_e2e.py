@@ -4,6 +4,7 @@
 """
 import argparse
 import os
+import signal
 import sys
 import unittest
 
@@ -19,8 +20,19 @@ def main():
     parser.add_argument("modules", nargs="+", help="test modules, e.g. test_title")
     arguments = parser.parse_args()
     harness.configure(arguments.zirk, arguments.maze_dump)
-    suite = unittest.defaultTestLoader.loadTestsFromNames(arguments.modules)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
+
+    # A time-out of the test runner ends the X servers and games too.
+    def end_on_signal(number, _frame):
+        harness.stop_all_processes()
+        sys.exit(128 + number)
+
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, end_on_signal)
+    try:
+        suite = unittest.defaultTestLoader.loadTestsFromNames(arguments.modules)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        harness.stop_all_processes()
     sys.exit(0 if result.wasSuccessful() else 1)
 
 

@@ -71,6 +71,11 @@ class WholeGameTest(unittest.TestCase):
         cls.check_tally(game)
         game.keys("Escape")
         picture, _ = game.wait_for(harness.title_shown, "the title screen after the tally", timeout=5)
+        # The whole screen was cleared: nothing of the game is left.
+        stray = harness.title_stray_pixels(picture)
+        if stray:
+            cls.findings["tally"].append(f"{len(stray)} pixels of the game left on the title screen, "
+                                         f"first {stray[:5]}")
         game.keys("Escape")
 
     @classmethod

@@ -1,8 +1,6 @@
 """The game without a sound device, and without a display."""
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -68,10 +66,10 @@ class NoDisplayTest(unittest.TestCase):
         # driver chosen), then the program writes one line to stderr and
         # fails within a second; likewise with a runtime directory that
         # holds no Wayland socket, as in a remote login.
-        empty_runtime = tempfile.mkdtemp(prefix="zirk-e2e-runtime-")
-        self.addCleanup(shutil.rmtree, empty_runtime, True)
-        workdir = tempfile.mkdtemp(prefix="zirk-e2e-nodisplay-")
-        self.addCleanup(shutil.rmtree, workdir, True)
+        empty_runtime = harness.make_scratch("zirk-e2e-runtime-")
+        self.addCleanup(harness.remove_scratch, empty_runtime)
+        workdir = harness.make_scratch("zirk-e2e-nodisplay-")
+        self.addCleanup(harness.remove_scratch, workdir)
         for runtime in (None, empty_runtime):
             with self.subTest(runtime_dir=runtime):
                 env = dict(os.environ)

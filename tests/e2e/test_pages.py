@@ -2,7 +2,6 @@
 the error trap when a page file is missing."""
 import os
 import shutil
-import tempfile
 import time
 import unittest
 
@@ -55,7 +54,8 @@ class TextPageTest(unittest.TestCase):
         picture, _ = game.wait_for(page_shown(HELP_LINES), "the help page")
         self.assertEqual(" " * 80, harness.read_text(picture, 3, 1, 80))
         game.keys("Escape")
-        game.wait_for(harness.title_shown, "the title screen after the help page")
+        picture, _ = game.wait_for(harness.title_shown, "the title screen after the help page")
+        self.assertEqual([], harness.title_stray_pixels(picture)[:10], "the page left pixels behind")
 
         changed = ["Neu geschrieben."]
         write_page(os.path.join(game.workdir, "hilfe.dat"), changed)
@@ -88,8 +88,8 @@ class TextPageTest(unittest.TestCase):
         # Given the binary alone in an empty tree (no info.dat in the working
         # directory, no ../share/zirk beside it), when F2 is pressed, then the
         # trap's line goes to stderr and the program fails.
-        tree = tempfile.mkdtemp(prefix="zirk-e2e-alone-")
-        self.addCleanup(shutil.rmtree, tree, True)
+        tree = harness.make_scratch("zirk-e2e-alone-")
+        self.addCleanup(harness.remove_scratch, tree)
         os.makedirs(os.path.join(tree, "bin"))
         os.makedirs(os.path.join(tree, "work"))
         binary = os.path.join(tree, "bin", "zirk")

@@ -3,16 +3,6 @@ import time
 import unittest
 
 import harness
-from harness import WHITE, DARK_RED
-
-
-def text_cells(picture_rows):
-    """The (row, column) cells the title's texts cover."""
-    cells = set()
-    for row, column, text in harness.TITLE_TEXTS:
-        cells.update((row, column + i) for i in range(len(text)))
-    cells.update((harness.CREDIT_ROW, harness.CREDIT_COLUMN + i) for i in range(harness.CREDIT_LENGTH))
-    return cells
 
 
 class TitleScreenTest(unittest.TestCase):
@@ -29,15 +19,7 @@ class TitleScreenTest(unittest.TestCase):
         game = harness.start_game(self.addCleanup, self.xserver)
         picture = game.screenshot()
         self.assertEqual([], harness.title_mismatches(picture))
-        cells = text_cells(picture)
-        stray = []
-        rows = picture.all_pixels()
-        for y in range(480):
-            for x in range(640):
-                colour = rows[y][x]
-                in_text = (y // 16 + 1, x // 8 + 1) in cells
-                if colour != WHITE and not (in_text and colour == DARK_RED):
-                    stray.append((x, y, colour))
+        stray = harness.title_stray_pixels(picture)
         self.assertEqual([], stray[:20], f"{len(stray)} pixels are neither the white background nor text")
         self.assertEqual((1920, 1440), game.geometry()[2:], "window size: 3 x 640 x 480 fits 90% of 2560 x 1600")
 
