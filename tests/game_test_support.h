@@ -14,7 +14,7 @@
 #include "game/level_table.h"
 #include "game/maze.h"
 #include "headless/headless_host.h"
-#include "services/font.h"
+#include "headless/screen_text.h"
 #include "services/machine.h"
 
 namespace game_test {
@@ -123,31 +123,9 @@ inline void StepByScan(uint8_t scanCode, int& x, int& y) {
     if (scanCode == kUpScan) --y;
 }
 
-// The characters in text cells (row, column) onwards: each cell's pixels in
-// attribute 15 compared with the glyphs of the printable codes; '?' for a
-// cell that shows no glyph.
-inline std::string ReadText(int row, int column, int count) {
-    std::string text;
-    for (int cell = 0; cell < count; ++cell) {
-        const int left = (column - 1 + cell) * kGlyphWidth;
-        const int top = (row - 1) * kGlyphHeight;
-        char found = '?';
-        for (int code = 32; code < 256 && found == '?'; ++code) {
-            if (code == 255) continue;
-            const uint8_t* rows = GlyphRows(static_cast<uint8_t>(code));
-            bool same = true;
-            for (int r = 0; r < kGlyphHeight && same; ++r) {
-                for (int c = 0; c < kGlyphWidth && same; ++c) {
-                    const bool lit = (rows[r] & (0x80 >> c)) != 0;
-                    same = PixelAt(left + c, top + r) == (lit ? 15 : 0);
-                }
-            }
-            if (same) found = static_cast<char>(code);
-        }
-        text.push_back(found);
-    }
-    return text;
-}
+// The characters in text cells (row, column) onwards, read back by their
+// glyphs; '?' for a cell that shows no glyph.
+inline std::string ReadText(int row, int column, int count) { return TextAt(row, column, column + count - 1); }
 
 // Tones of the recorded sound with the divisor and length.
 inline int CountTones(int32_t divisor, int32_t units) {
