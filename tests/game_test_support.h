@@ -125,7 +125,29 @@ inline void StepByScan(uint8_t scanCode, int& x, int& y) {
 
 // The characters in text cells (row, column) onwards, read back by their
 // glyphs; '?' for a cell that shows no glyph.
-inline std::string ReadText(int row, int column, int count) { return TextAt(row, column, column + count - 1); }
+inline std::string ReadText(int row, int column, int count) {
+    return TextAt(row, column, column + count - 1);
+}
+
+// The grid as it stands before the first walk: border cells 2, the
+// passages between border cells open, the start cell in the maze and the
+// exit open.
+inline MazeGrid FrameGrid(int16_t columns, int16_t rows, int16_t entranceRow) {
+    MazeGrid grid;
+    grid.columnCount = columns;
+    grid.rowCount = rows;
+    const size_t elements = size_t(columns + 2) * size_t(rows + 2);
+    grid.visited.assign(elements, 0);
+    grid.eastOpen.assign(elements, 0);
+    grid.southOpen.assign(elements, 0);
+    for (int x = 0; x <= columns + 1; ++x) grid.Visited(x, 0) = grid.Visited(x, rows + 1) = 2;
+    for (int y = 0; y <= rows + 1; ++y) grid.Visited(0, y) = grid.Visited(columns + 1, y) = 2;
+    for (int x = 0; x <= columns; ++x) grid.EastOpen(x, 0) = grid.EastOpen(x, rows + 1) = 1;
+    for (int y = 0; y <= rows; ++y) grid.SouthOpen(0, y) = grid.SouthOpen(columns + 1, y) = 1;
+    grid.Visited(1, entranceRow) = 1;
+    grid.EastOpen(columns, entranceRow) = 1;
+    return grid;
+}
 
 // Tones of the recorded sound with the divisor and length.
 inline int CountTones(int32_t divisor, int32_t units) {

@@ -17,18 +17,9 @@ constexpr int16_t kColour = 13;
 
 // A finished frame around a maze with every inner wall closed.
 MazeGrid AllWallsGrid(int16_t columns, int16_t rows) {
-    MazeGrid grid;
-    grid.columnCount = columns;
-    grid.rowCount = rows;
-    const size_t elements = size_t(columns + 2) * size_t(rows + 2);
-    grid.visited.assign(elements, 1);
-    grid.eastOpen.assign(elements, 0);
-    grid.southOpen.assign(elements, 0);
-    for (int x = 0; x <= columns + 1; ++x) grid.Visited(x, 0) = grid.Visited(x, rows + 1) = 2;
-    for (int y = 0; y <= rows + 1; ++y) grid.Visited(0, y) = grid.Visited(columns + 1, y) = 2;
-    for (int x = 0; x <= columns; ++x) grid.EastOpen(x, 0) = grid.EastOpen(x, rows + 1) = 1;
-    for (int y = 0; y <= rows; ++y) grid.SouthOpen(0, y) = grid.SouthOpen(columns + 1, y) = 1;
-    grid.EastOpen(columns, rows / 2 + 1) = 1;
+    MazeGrid grid = game_test::FrameGrid(columns, rows, rows / 2 + 1);
+    for (int x = 1; x <= columns; ++x)
+        for (int y = 1; y <= rows; ++y) grid.Visited(x, y) = 1;
     return grid;
 }
 

@@ -16,26 +16,6 @@ namespace {
 
 using game_test::DrawsBetween;
 
-// The grid as it stands before the first walk: border cells 2, the
-// passages between border cells open, the start cell in the maze and the
-// exit open.
-MazeGrid FrameGrid(int16_t columns, int16_t rows, int16_t entranceRow) {
-    MazeGrid grid;
-    grid.columnCount = columns;
-    grid.rowCount = rows;
-    const size_t elements = size_t(columns + 2) * size_t(rows + 2);
-    grid.visited.assign(elements, 0);
-    grid.eastOpen.assign(elements, 0);
-    grid.southOpen.assign(elements, 0);
-    for (int x = 0; x <= columns + 1; ++x) grid.Visited(x, 0) = grid.Visited(x, rows + 1) = 2;
-    for (int y = 0; y <= rows + 1; ++y) grid.Visited(0, y) = grid.Visited(columns + 1, y) = 2;
-    for (int x = 0; x <= columns; ++x) grid.EastOpen(x, 0) = grid.EastOpen(x, rows + 1) = 1;
-    for (int y = 0; y <= rows; ++y) grid.SouthOpen(0, y) = grid.SouthOpen(columns + 1, y) = 1;
-    grid.Visited(1, entranceRow) = 1;
-    grid.EastOpen(columns, entranceRow) = 1;
-    return grid;
-}
-
 int OpenInteriorPassages(const MazeGrid& grid) {
     int open = 0;
     for (int x = 1; x <= grid.columnCount; ++x) {
@@ -115,7 +95,7 @@ TEST(MazeGenerator, FirstMazeOfTheFirstGameWalkByWalk) {
     // Given program start, the game's re-seed and the 5 x 3 frame
     HeadlessReset();
     Reseed(1.0);
-    MazeGrid grid = FrameGrid(5, 3, 2);
+    MazeGrid grid = game_test::FrameGrid(5, 3, 2);
 
     // When the three walks of the first maze are carved
     // Then the first draw 0.76487368 gives the length 0.76487 x 15 + 1 =
@@ -235,7 +215,7 @@ TEST(MazeGenerator, NarrowAndSingleCellMazes) {
 constexpr int kWalkX = 3;
 constexpr int kWalkY = 2;
 MazeGrid WalkCellWithBlocked(const std::string& blocked) {
-    MazeGrid grid = FrameGrid(4, 3, 2);
+    MazeGrid grid = game_test::FrameGrid(4, 3, 2);
     grid.Visited(kWalkX, kWalkY) = 1;
     for (char side : blocked) {
         const int x = kWalkX + (side == 'E') - (side == 'W');
