@@ -20,6 +20,9 @@
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
 #include "services/machine.h"
+#ifdef ZIRK_BENCHMARK_TRACE
+#include "host_trace.h"
+#endif
 
 #ifndef ZIRK_HOST_PACING
 #define ZIRK_HOST_PACING 1
@@ -28,10 +31,12 @@
 namespace {
 
 // The poll's wait for events grows from the shortest to the longest while
-// the picture stays as it is, and drops back at a change or a key, so the
-// running clock still turns over within a few milliseconds.
+// the picture stays as it is, and drops back at a change or a key. The
+// longest wait is below one display refresh, so the running clock still
+// turns over in the frame it is due in, while an idle screen wakes the
+// host only about 80 times a second.
 constexpr int kShortestWaitMillis = 1;
-constexpr int kLongestWaitMillis = 8;
+constexpr int kLongestWaitMillis = 12;
 // A sound wait looks at the player about once a millisecond.
 constexpr int kSoundWaitMillis = 1;
 
@@ -77,6 +82,9 @@ bool TakeEvents(int waitMillis) {
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& key : keys) KeyboardPush(key);
+#ifdef ZIRK_BENCHMARK_TRACE
+    TraceKeysReceived(keys.size());
+#endif
     return !keys.empty();
 }
 

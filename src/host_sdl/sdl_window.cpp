@@ -9,6 +9,9 @@
 #include "host_sdl/sdl_layout.h"
 #include "services/host.h"
 #include "services/machine.h"
+#ifdef ZIRK_BENCHMARK_TRACE
+#include "host_trace.h"
+#endif
 
 namespace {
 
@@ -265,6 +268,9 @@ bool ShowPicture() {
     if (changed || display.redrawCount > 0) {
         display.redrawCount = std::max(0, display.redrawCount - 1);
         Render();
+#ifdef ZIRK_BENCHMARK_TRACE
+        TracePresented(changed);
+#endif
     }
     return changed;
 }

@@ -1,0 +1,19 @@
+// Timestamps the SDL host records in a benchmark build (ZIRK_BENCHMARK_TRACE):
+// when keys arrive from the window, when pictures are handed to the display,
+// and where clicks begin in the audio stream. Written at the end of the
+// program to the file named by ZIRK_TRACE_FILE; nothing is recorded without
+// it. Times are CLOCK_MONOTONIC nanoseconds, the clock a driver script reads
+// with time.monotonic_ns().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Keys from one batch of events went into the type-ahead queue.
+void TraceKeysReceived(std::size_t keyCount);
+// The picture was presented; changed: it differs from the one shown before.
+void TracePresented(bool changed);
+// The audio callback has rendered these samples (mono): a sound that begins
+// after at least 1 ms of silence is recorded with its time and its position
+// in the stream.
+void TraceAudioRendered(const int16_t* samples, int frameCount);
