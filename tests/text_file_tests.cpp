@@ -256,10 +256,22 @@ TEST_F(TextFileTest, WhatIsNoRegularFileIsError75WithoutBeingRead) {
 }
 
 TEST_F(TextFileTest, AFileWithoutReadPermissionIsError75) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     Write("gesperrt.dat", "geheim\r\n");
     ASSERT_EQ(chmod("gesperrt.dat", 0), 0);
-    EXPECT_EQ(ErrorOf([] { OpenTextFile("gesperrt.dat", 1); }), kErrorPathAccess);
+    if (geteuid() != 0) {
+        EXPECT_EQ(ErrorOf([] { OpenTextFile("gesperrt.dat", 1); }), kErrorPathAccess);
+        return;
+    }
+    // Root reads every file: the check runs in a child that has become an
+    // ordinary user (nobody), with the directory open to it.
+    ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+            _exit(ErrorOf([] { OpenTextFile("gesperrt.dat", 1); }) == kErrorPathAccess ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 enum class LockKind { kRecordWrite, kRecordRead, kFlockExclusive, kFlockShared };
