@@ -37,15 +37,32 @@ namespace {
 // host only about 80 times a second.
 constexpr int kShortestWaitMillis = 1;
 constexpr int kLongestWaitMillis = 12;
+// The only thing that changes the picture by itself is the running clock,
+// once a second. A picture that has stood still for longer has no clock on
+// it (the title, a page, the tally), and the host may sleep longer; a key
+// still ends the wait at once.
+constexpr uint64_t kStillPictureMillis = 1500;
+constexpr int kLongestStillWaitMillis = 50;
 // A sound wait looks at the player about once a millisecond.
 constexpr int kSoundWaitMillis = 1;
 
 struct HostState {
     KeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
+    uint64_t lastChangeTicks = 0;
 };
 
 HostState host;
+
+void PictureChanged() {
+    host.pollWaitMillis = kShortestWaitMillis;
+    host.lastChangeTicks = SDL_GetTicks64();
+}
+
+int LongestWaitMillis() {
+    const bool still = SDL_GetTicks64() - host.lastChangeTicks > kStillPictureMillis;
+    return still ? kLongestStillWaitMillis : kLongestWaitMillis;
+}
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
     switch (event.type) {
@@ -99,14 +116,14 @@ bool HostOpenDisplay() {
 void HostPoll() {
     AdvanceSilentSpeaker();
     if (!WindowOpen()) return;
-    if (ShowPicture()) host.pollWaitMillis = kShortestWaitMillis;
+    if (ShowPicture()) PictureChanged();
 #if ZIRK_HOST_PACING
     if (KeyboardPending() == 0) {
         // Ends at once when an event is already waiting.
         const bool keyCame = TakeEvents(host.pollWaitMillis);
         host.pollWaitMillis =
-            keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestWaitMillis);
-        ShowPicture();  // a resized or uncovered window is drawn at once
+            keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, LongestWaitMillis());
+        if (ShowPicture()) PictureChanged();  // a resized or uncovered window is drawn at once
         AdvanceSilentSpeaker();
         return;
     }
