@@ -17,17 +17,22 @@ if(NOT Python3_Interpreter_FOUND)
 endif()
 
 # Each module starts its own X server on a free display, so the tests may
-# run in parallel.
-function(zirk_add_e2e_test module timeout_seconds)
-  string(REPLACE "test_" "e2e_" test_name ${module})
+# run in parallel. The test is named after the module with its "test_"
+# replaced by the label; a directory given after the timeout holds modules
+# that live outside this folder.
+function(zirk_add_harness_test label module timeout_seconds)
+  string(REPLACE "test_" "${label}_" test_name ${module})
   add_test(NAME ${test_name}
     COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_e2e.py
             --zirk $<TARGET_FILE:zirk> --maze-dump $<TARGET_FILE:zirk_maze_dump> ${module})
-  set_tests_properties(${test_name} PROPERTIES LABELS e2e TIMEOUT ${timeout_seconds})
+  set_tests_properties(${test_name} PROPERTIES LABELS ${label} TIMEOUT ${timeout_seconds})
+  if(ARGN)
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "PYTHONPATH=${ARGN}")
+  endif()
 endfunction()
 
-zirk_add_e2e_test(test_title 60)
-zirk_add_e2e_test(test_game 240)
-zirk_add_e2e_test(test_pages 60)
-zirk_add_e2e_test(test_window 90)
-zirk_add_e2e_test(test_no_devices 60)
+zirk_add_harness_test(e2e test_title 60)
+zirk_add_harness_test(e2e test_game 240)
+zirk_add_harness_test(e2e test_pages 60)
+zirk_add_harness_test(e2e test_window 90)
+zirk_add_harness_test(e2e test_no_devices 60)
