@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The benchmark's pieces (bench/run builds and runs them and prints the
 # table; README, "Performance"):
 #   - ZIRK_BENCHMARK_TRACE: the SDL host records key, picture and click

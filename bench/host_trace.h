@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Timestamps the SDL host records in a benchmark build (ZIRK_BENCHMARK_TRACE):
 // when keys arrive from the window, when pictures are handed to the display,
 // and where clicks begin in the audio stream. Written at the end of the

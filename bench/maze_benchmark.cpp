@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BuildMaze for every level of every Difficulty, and the eight mazes of a
 // whole game (the re-seed and the eight levels, as a game builds them).
 //   build/bench/zirk_maze_benchmark [--benchmark_filter=...]

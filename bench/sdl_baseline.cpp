@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The smallest SDL2 program that holds what the game holds of the graphics
 // and audio stacks: a window of the given size with the same flags, a
 // renderer of the same kind, and the audio device in the game's format

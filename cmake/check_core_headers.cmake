@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when the platform-free code includes a header that belongs to the host.
 file(GLOB_RECURSE core_files
   ${SOURCE_DIR}/src/services/*.cpp ${SOURCE_DIR}/src/services/*.h

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the game as a desktop application (included from the top
 # CMakeLists.txt, after the zirk target and GNUInstallDirs):
 #   bin/zirk                                   the game

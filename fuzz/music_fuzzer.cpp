@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to PlayMusic as a music text and checks the outcome
 // against a plain reading of the music language: blanks skipped, O n with n
 // 0..6, L n with n 1..64, the note letters A..G in either case, and nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Feeds arbitrary bytes to the page reader as a page file and checks every
 // line against a plain in-memory reading of the same format: the reader
 // streams through small blocks and looks ahead for the end, the reference

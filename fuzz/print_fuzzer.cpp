@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Prints arbitrary bytes at arbitrary cursor positions: the input is read as
 // a list of operations (MoveCursor to any row and column, PrintText of any
 // bytes with or without a line end, PrintNumber of any number, PrintFormatted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lines, boxes, circles, the flood fill and the current graphics point.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers the maze game's tests share: the random generator's steps, the
 // first game's mazes rebuilt, a shortest way through a maze, and the text on
 // the screen read back by its glyphs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole games on the headless host: the eight mazes solved by scripted keys
 // on the virtual clock, the level strip, the sound, the tally, leaving early,
 // two games in a row, midnight, and a difficulty without a factor.

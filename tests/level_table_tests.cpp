@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level table: the difficulty's factor, the scaled cell sizes and the
 // maze sizes they give, and the boxes of the level strip.
 #include <gtest/gtest.h>

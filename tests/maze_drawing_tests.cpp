@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The maze drawing: where the wall lines lie, to the pixel, and that every
 // closed wall and nothing else is drawn.
 #include <gtest/gtest.h>

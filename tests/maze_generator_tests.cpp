@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The maze generator: the frame, the hunt passes and the random walks, down
 // to the order of the random draws.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player run: the marker's place and size, the moves and what they draw
 // and sound, the running clock and the level's time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The random generator: its sequence from program start and the re-seed.
 #include <gtest/gtest.h>
 

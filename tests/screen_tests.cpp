@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture of colour attributes and its palette.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The soak on the headless host: the whole program (title menu, pages,
 // games, tally) fed with random key streams on the virtual clock, for many
 // games in a row. At every poll an observer reads the machine and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone queue and its player, on the headless host's virtual clock.
 #include <gtest/gtest.h>
 

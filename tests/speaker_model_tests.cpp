@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker model: pitch, length, level and cleanliness of what it renders.
 #include "services/speaker_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-file operations of the pages: the line format, the end of the
 // file, the file numbers and the errors of opening.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help and maker pages on the headless machine: what the screen shows,
 // the wait for Esc, where the page files are found, the errors through the
 // title menu, and the two page files the game ships.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text grid: where characters land, line ends, the wait behind column 80,
 // scrolling of rows 1..29, control bytes, the free and formatted number
 // formats, and the font and code page the text is drawn in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title screen, its menu keys and the error trap, run as a whole program
 // on the headless host.
 #include <gtest/gtest.h>

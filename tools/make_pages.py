@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Turns the page sources data/*.txt (UTF-8) into the page files data/*.dat
 (code page 437, CR LF), checking that each page fits the 80 x 30 screen
 without scrolling: at most 28 lines of at most 80 characters.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Renders the game's icon from its SVG into the PNG sizes of the hicolor
 # theme (needs rsvg-convert from librsvg2-bin). The PNGs are committed.
 set -eu

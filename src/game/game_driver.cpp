@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One game: eight mazes from coarse to fine, each with its box in the level
 // strip, and the tally of the total time.
 #include "game/game.h"

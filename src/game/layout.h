@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a game puts things on the 640 x 480 screen: the playfield that holds
 // each maze and the strip of eight level boxes below it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level table of one game: the eight levels' cell sizes and colours,
 // scaled by the difficulty, and the sizes of the mazes they give.
 #pragma once

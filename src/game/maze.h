@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data of one game: the level table and the maze grid of the current
 // level.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The walls of a maze: one DrawLine per closed wall, the frame coming out of
 // the same loops as the inner walls.
 #include "game/maze_drawing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing a level's maze into the playfield.
 #pragma once
 

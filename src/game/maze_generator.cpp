@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The maze generator: a frame with one exit, then hunt passes that start
 // random walks from the maze into the cells it has not reached yet.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's run through one maze: the marker steered by the arrow keys
 // from the start cell to the exit, with the level's clock running.
 #pragma once

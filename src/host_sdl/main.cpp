@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's entry: the title menu, for the rest of the program's life.
 #include "shell/title_menu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker: one audio stream for the whole run, fed by the machine's
 // tone player. Without an audio device the tone player follows the wall
 // clock instead, so every wait on sound keeps its length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's host on SDL: window, keyboard, speaker, clock and program end.
 //
 // The game waits by polling the keyboard without pause, as it did on the

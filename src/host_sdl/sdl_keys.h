@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key presses as a PC keyboard delivers them: SDL's key-down and text events
 // become the one or two bytes the PC BIOS puts into its type-ahead queue.
 // Pure functions of the events, so the tests need no window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 640 x 480 picture goes in the window, and how large the window
 // starts. Pure arithmetic on sizes in real pixels, for the window code and
 // its tests.

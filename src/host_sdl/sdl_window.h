@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's window: the 640 x 480 picture with its palette applied, scaled
 // to the window and shown when it changed.
 #pragma once

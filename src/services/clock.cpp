@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The time-of-day clock.
 #include "services/host.h"
 #include "services/machine.h"

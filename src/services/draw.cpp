@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing on the screen: lines, boxes, circles and the flood fill, with the
 // current graphics point they share.
 #include <algorithm>

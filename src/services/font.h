@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 8 x 16 code-page-437 font of the text grid (glyphs from GNU Unifont).
 #pragma once
 

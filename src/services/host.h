@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the machine asks of the real machine. Exactly one host is linked into
 // each program: the SDL host in the game, the headless host in the tests.
 #pragma once

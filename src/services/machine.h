@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine the game runs on: a 640 x 480 screen of 16 colour attributes
 // with an 80 x 30 text grid, a keyboard with a type-ahead queue, a speaker
 // with a tone queue, a time-of-day clock and one random generator. Every

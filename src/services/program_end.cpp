@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's only way out.
 #include "services/host.h"
 #include "services/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The random generator: a 24-bit linear congruential sequence with the
 // full period of 2^24 draws.
 #include <cstring>

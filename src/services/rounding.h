@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two ways a number becomes an integer in this system.
 #pragma once
 

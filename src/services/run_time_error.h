@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A run-time error: thrown where it arises, caught once by the program's
 // error trap, which shows nothing but the number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 640 x 480 picture of colour attributes and its 16-entry palette. The
 // picture holds attributes only; the host turns them into colours through
 // the palette when it shows the picture, so a palette change recolours

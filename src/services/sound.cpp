@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone queue and its player. The program thread appends tones and
 // silences; the player takes them in order as the audio stream runs, on the
 // audio thread, or on the program thread when the host has no audio device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker model: a PolyBLEP square wave through a one-pole high-pass and
 // a one-pole low-pass, scaled to a steady peak and faded at both ends.
 #include "services/speaker_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the PC speaker sounds through a modern audio stream: a square wave at
 // the frequency the timer divisor really gives, band-limited so that it does
 // not alias, shaped like a small speaker, and faded in and out within each

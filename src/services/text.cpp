@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 80 x 30 text grid on the picture: the cursor, the printing rules of
 // the PC's text output, and the free and formatted number formats.
 #include <cmath>

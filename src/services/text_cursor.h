@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Between the screen and the text unit: clearing the screen also sends the
 // text cursor home.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's one error handler.
 #include "shell/error_trap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Folding the keyboard's one- and two-byte keys into one number.
 #include "shell/key_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys as one number: the character code of an ordinary key, or 1000 plus
 // the scan code of an extended key.
 #pragma once

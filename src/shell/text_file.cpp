@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text files for the two pages: opened by number, read line by line in the
 // page format (CR or CR LF line ends, NUL dropped, Ctrl-Z ends the file).
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help and maker pages: a text file printed line by line on a cleared
 // screen, shown until Esc.
 #include "shell/text_pages.h"

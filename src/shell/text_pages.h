@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help and maker pages: plain text files shown line by line, and the
 // text-file operations they are read with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's entry: the title screen with its four-entry menu.
 #include "shell/title_menu.h"
 

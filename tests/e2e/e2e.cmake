@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # End-to-end tests: the real zirk binary in a private X server, driven with
 # keys as a player would, checked on its window's pixels and on the sound it
 # writes through SDL's disk audio driver. Needs python3, Xvfb, xdotool, xwd

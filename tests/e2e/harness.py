@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The end-to-end harness: the real zirk binary in a private X server.
 
 It starts Xvfb (and openbox where a test needs a window manager), starts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Prints the eight mazes of the first game after program start, as the
 // end-to-end tests steer through them: the machine as at program start, the
 // generator re-seeded as every game does, then one maze per level with the

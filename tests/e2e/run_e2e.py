@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Runs end-to-end test modules against a built zirk binary.
 
     run_e2e.py --zirk <build>/bin/zirk --maze-dump <build>/tests/zirk_maze_dump test_title ...

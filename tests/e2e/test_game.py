@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A whole game of the first game after start, played through the window.
 
 The marker is steered through all eight mazes along their shortest ways

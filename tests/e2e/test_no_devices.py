@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The game without a sound device, and without a display."""
 import os
 import subprocess

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The two text pages: shown from the working directory, closed with Esc, and
 the error trap when a page file is missing."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The title screen as the program shows it at start, and the keys on it."""
 import time
 import unittest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The game's window: resizing, full screen with Alt+Enter, the close button."""
 import time
 import unittest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "headless/headless_host.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless host: the machine's real-world side for the tests. Keys come
 // from a script on a virtual clock, every poll advances that clock by a small
 // fixed step, a wait on sound advances it by the wait, every tone and silence

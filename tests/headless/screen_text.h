@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading text back off the screen, for the tests: each 8 x 16 cell is
 // compared with the font's glyphs drawn in attribute 15 on attribute 0.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL key events as the PC's key bytes: key-downs for keys without a
 // character, text events for characters, and never both for one press.
 #include "host_sdl/sdl_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's starting size and the picture's place and scaling in it.
 #include "host_sdl/sdl_layout.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Robustness runs of the real binary under Xvfb, through the end-to-end
 # harness (tests/e2e/harness.py): a soak of random keys in the real window
 # and the fault runs (the window closed at awkward moments, no audio device,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Fault runs of the real binary: the window closed in the middle of a level,
 during the exit tune (with and without an audio device) and on a page; the
 error trap without an audio device; a page file removed between two F1

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The soak in the real window: random keys through the X server into the
 real binary for a while (ZIRK_WINDOW_SOAK_SECONDS, 20 s by default; 300 for
 the five-minute form), then the program is left with Esc.
