@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the desktop host was asked for at start: the command line now, the
+// settings file later. Only the SDL host reads it; the game never sees it.
+#pragma once
+
+#include <string>
+
+enum class WindowMode { Default, Fullscreen, Window };
+
+struct HostOptions {
+    WindowMode windowMode = WindowMode::Default;
+    // 0: the host's own choice of window size; 1..8: N x 640 x 480, made to
+    // fit the screen.
+    int scale = 0;
+    // Only whole multiples of the picture, centred in black.
+    bool integerScale = false;
+    bool mute = false;
+    // Searched for the pages before the working directory and the installed
+    // pages; empty when not given.
+    std::string dataDir;
+};
+
+// Set once by main before the game starts; read by the host's parts.
+HostOptions& DesktopHostOptions();
