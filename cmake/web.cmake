@@ -1,0 +1,64 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The game in a web page, built with Emscripten (emcmake cmake): the core
+# unchanged behind the web host. The product is a folder of static files
+# (site/index.html, zirk.js, zirk.wasm) and one self-contained zirk.html
+# that plays when opened straight from disk.
+
+set(ZIRK_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host_web)
+set(ZIRK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+
+# A run-time error is a C++ exception; the program's waits give the browser
+# its turn through Asyncify.
+target_compile_options(zirk_core PUBLIC -fexceptions -Oz)
+
+# The audio output's processor goes into the page as text: an audio worklet
+# is loaded from a Blob, as a file path does not load from disk.
+set(ZIRK_WORKLET_SOURCE ${CMAKE_BINARY_DIR}/speaker_worklet_source.js)
+add_custom_command(OUTPUT ${ZIRK_WORKLET_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${ZIRK_WEB_DIR}/speaker_worklet.js -DOUTPUT=${ZIRK_WORKLET_SOURCE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_text_to_js.cmake
+  DEPENDS ${ZIRK_WEB_DIR}/speaker_worklet.js ${PROJECT_SOURCE_DIR}/cmake/web_text_to_js.cmake)
+add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE})
+
+add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp)
+target_link_libraries(zirk_web_host PUBLIC zirk_core)
+
+set(ZIRK_WEB_LINK_INPUTS
+  ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_page.js ${ZIRK_WORKLET_SOURCE}
+  ${PROJECT_SOURCE_DIR}/data/hilfe.dat ${PROJECT_SOURCE_DIR}/data/info.dat)
+set(ZIRK_WEB_LINK_OPTIONS
+  -fexceptions -Oz
+  -sENVIRONMENT=web
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zirk_web_wait','zirk_web_end']"
+  -sMALLOC=emmalloc
+  -sINITIAL_MEMORY=16777216
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:--js-library ${ZIRK_WEB_DIR}/web_library.js"
+  "SHELL:--pre-js ${ZIRK_WORKLET_SOURCE}"
+  "SHELL:--pre-js ${ZIRK_WEB_DIR}/web_page.js"
+  # The pages are read from the working directory of the virtual file system.
+  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/hilfe.dat@/hilfe.dat"
+  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/info.dat@/info.dat")
+
+function(zirk_web_program target directory)
+  add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)
+  target_link_libraries(${target} PRIVATE zirk_core)
+  target_link_options(${target} PRIVATE ${ZIRK_WEB_LINK_OPTIONS} ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME zirk SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${directory} LINK_DEPENDS "${ZIRK_WEB_LINK_INPUTS}")
+  add_dependencies(${target} zirk_web_worklet)
+endfunction()
+
+# The folder: zirk.js with zirk.wasm beside it, compiled while it downloads.
+zirk_web_program(zirk_web ${ZIRK_SITE_DIR})
+# The single file: the wasm inside the script, the script inside the page.
+zirk_web_program(zirk_web_single ${CMAKE_BINARY_DIR}/single -sSINGLE_FILE=1)
+
+add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIRK_WEB_DIR}/index.html ${ZIRK_SITE_DIR}/index.html
+  DEPENDS ${ZIRK_WEB_DIR}/index.html)
+add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/zirk.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${ZIRK_WEB_DIR}/index.html -DSCRIPT=${CMAKE_BINARY_DIR}/single/zirk.js
+          -DOUTPUT=${ZIRK_SITE_DIR}/zirk.html -P ${PROJECT_SOURCE_DIR}/cmake/web_single_page.cmake
+  DEPENDS zirk_web_single ${ZIRK_WEB_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_single_page.cmake)
+add_custom_target(zirk_web_pages ALL DEPENDS ${ZIRK_SITE_DIR}/index.html ${ZIRK_SITE_DIR}/zirk.html)

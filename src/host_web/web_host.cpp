@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The game's host in a web page: canvas, keyboard events, Web Audio and the
+// clock, reached through the page's script (web_library.js).
+//
+// The game waits by polling the keyboard, as it did on the PC. Every wait
+// here gives the browser its turn: the program sleeps until a key comes, the
+// audio output reports progress, or a short time-out ends, and then goes on
+// where it was.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_web/web_keys.h"
+#include "services/host.h"
+#include "services/machine.h"
+#include "shell/title_menu.h"
+
+extern "C" {
+// Sleeps until the time-out, a key or news from the audio output.
+void zirk_web_wait(int millis);
+// The next key event the page queued: 0 none, 1 a keydown, 2 a keyup.
+int zirk_web_next_key(char* code, int codeSize, char* key, int keySize, int* details);
+void zirk_web_key_pushed(int first, int second, int length);
+void zirk_web_toggle_fullscreen();
+bool zirk_web_open_display();
+bool zirk_web_visible();
+void zirk_web_present(const uint32_t* rgba, int x, int y, int width, int height);
+// 0: nothing consumes samples (the speaker follows the clock); 1: the
+// audio output plays what is posted.
+int zirk_web_audio_mode();
+double zirk_web_audio_played();
+void zirk_web_audio_post(const int16_t* samples, int count);
+void zirk_web_tone_started(double streamFrame, int divisor, int units);
+// How the program stands, for the tests: polls in a row that found nothing
+// to do, and keys in the type-ahead queue.
+void zirk_web_status(int idlePolls, int pendingKeys);
+double zirk_web_now_millis();
+double zirk_web_start_of_day_millis();
+void zirk_web_report(const char* line);
+void zirk_web_end(int exitStatus);
+}
+
+namespace {
+
+constexpr int kPixelCount = kScreenWidth * kScreenHeight;
+// The poll's wait grows while the picture stands still and drops back at a
+// change or a key. A picture still for longer than the running clock's
+// period has no clock on it, and the host may sleep longer; a key still
+// ends the wait at once.
+constexpr int kShortestWaitMillis = 1;
+constexpr int kLongestWaitMillis = 16;
+constexpr double kStillPictureMillis = 1500;
+constexpr int kLongestStillWaitMillis = 50;
+// While a tone plays the audio output wakes the program as it goes.
+constexpr int kSoundWaitMillis = 20;
+// Samples rendered ahead of the output: enough to ride out a slow frame,
+// few enough that a tone's end is heard about when the program goes on.
+constexpr int64_t kAheadFrames = 1024;
+constexpr double kMillisPerDay = 86400.0 * 1000.0;
+
+struct Picture {
+    bool valid = false;  // shownPixels and shownPalette are what the page shows
+    bool wasVisible = false;
+    uint8_t shownPixels[kPixelCount] = {};
+    PaletteEntry shownPalette[kAttributeCount] = {};
+    uint32_t rgba[kPixelCount] = {};
+};
+
+struct Speaker {
+    int mode = 0;
+    // The silent speaker: frames of the clock already given to the player.
+    bool clockStarted = false;
+    double clockStartMillis = 0;
+    int64_t framesAccounted = 0;
+    // The stream: frames posted to the audio output.
+    int64_t rendered = 0;
+    std::vector<int16_t> samples = std::vector<int16_t>(kAheadFrames);
+};
+
+struct HostState {
+    DomKeyTranslator translator;
+    int pollWaitMillis = kShortestWaitMillis;
+    double lastChangeMillis = 0;
+    int idlePolls = 0;
+    double startMillis = 0;
+    double startOfDayMillis = 0;
+};
+
+Picture picture;
+Speaker speaker;
+HostState host;
+
+uint32_t Rgba(const PaletteEntry& entry) {
+    // Canvas pixels are R, G, B, A in memory order.
+    return uint32_t(ColourLevel8(entry.red)) | uint32_t(ColourLevel8(entry.green)) << 8 |
+           uint32_t(ColourLevel8(entry.blue)) << 16 | 0xFF000000u;
+}
+
+// Shows the picture if it changed since it was last shown: only the
+// rectangle that holds the changed pixels goes to the canvas. A hidden page
+// draws nothing; back in view it gets the whole picture.
+bool ShowPicture() {
+    const bool visible = zirk_web_visible();
+    if (!visible) {
+        picture.wasVisible = false;
+        return false;
+    }
+    if (!picture.wasVisible) picture.valid = false;
+    picture.wasVisible = true;
+    if (!TakePictureChanged() && picture.valid) return false;
+
+    const uint8_t* pixels = ScreenPixels();
+    const PaletteEntry* palette = ScreenPalette();
+    int top = 0;
+    int bottom = kScreenHeight - 1;
+    int left = 0;
+    int right = kScreenWidth - 1;
+    if (picture.valid && std::memcmp(picture.shownPalette, palette, sizeof picture.shownPalette) == 0) {
+        top = kScreenHeight;
+        bottom = -1;
+        left = kScreenWidth;
+        right = -1;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const uint8_t* now = pixels + y * kScreenWidth;
+            const uint8_t* shown = picture.shownPixels + y * kScreenWidth;
+            if (std::memcmp(now, shown, kScreenWidth) == 0) continue;
+            top = std::min(top, y);
+            bottom = y;
+            int x = 0;
+            while (now[x] == shown[x]) ++x;
+            left = std::min(left, x);
+            x = kScreenWidth - 1;
+            while (now[x] == shown[x]) --x;
+            right = std::max(right, x);
+        }
+        if (bottom < 0) return false;
+    }
+    uint32_t colours[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) colours[i] = Rgba(palette[i]);
+    for (int y = top; y <= bottom; ++y) {
+        const int row = y * kScreenWidth;
+        for (int x = left; x <= right; ++x) picture.rgba[row + x] = colours[pixels[row + x] & (kAttributeCount - 1)];
+    }
+    std::memcpy(picture.shownPixels, pixels, kPixelCount);
+    std::memcpy(picture.shownPalette, palette, sizeof picture.shownPalette);
+    picture.valid = true;
+    zirk_web_present(picture.rgba, left, top, right - left + 1, bottom - top + 1);
+    return true;
+}
+
+void PictureChanged() {
+    host.pollWaitMillis = kShortestWaitMillis;
+    host.lastChangeMillis = zirk_web_now_millis();
+}
+
+// Frames at the sample rate in so many milliseconds.
+int64_t FramesIn(double millis) { return static_cast<int64_t>(millis * kSampleRate / 1000.0); }
+
+// Without an audio output the tone player follows the clock, so the game
+// keeps its pace.
+void AdvanceSilentSpeaker() {
+    const double now = zirk_web_now_millis();
+    if (!speaker.clockStarted) {
+        speaker.clockStarted = true;
+        speaker.clockStartMillis = now;
+        speaker.framesAccounted = 0;
+        return;
+    }
+    const int64_t due = FramesIn(now - speaker.clockStartMillis);
+    if (SoundBusy() && due > speaker.framesAccounted) SoundAdvance(due - speaker.framesAccounted);
+    speaker.framesAccounted = due;
+}
+
+// Renders what the audio output will want next, entry by entry, so that
+// every entry begins at the start of a posted block.
+void FeedStream() {
+    const auto played = static_cast<int64_t>(zirk_web_audio_played());
+    speaker.rendered = std::max(speaker.rendered, played);
+    while (SoundBusy()) {
+        const int64_t room = kAheadFrames - (speaker.rendered - played);
+        if (room <= 0) break;
+        const int64_t toChange = SoundFramesToNextChange();
+        const int count = static_cast<int>(toChange > 0 ? std::min(room, toChange) : room);
+        SoundRender(speaker.samples.data(), count);
+        zirk_web_audio_post(speaker.samples.data(), count);
+        speaker.rendered += count;
+    }
+}
+
+void FeedSpeaker() {
+    speaker.mode = zirk_web_audio_mode();
+    if (speaker.mode == 0) {
+        AdvanceSilentSpeaker();
+    } else {
+        speaker.clockStarted = false;
+        FeedStream();
+    }
+}
+
+// Takes the key events the page queued into the type-ahead queue. True
+// when a key came.
+bool TakeKeys() {
+    char code[32];
+    char key[32];
+    int details[2] = {0, 0};
+    std::vector<std::string> keys;
+    for (;;) {
+        const int kind = zirk_web_next_key(code, sizeof code, key, sizeof key, details);
+        if (kind == 0) break;
+        const int flags = details[1];
+        const DomKeyEvent event{code,
+                                key,
+                                static_cast<char32_t>(details[0]),
+                                (flags & 1) != 0,
+                                (flags & 2) != 0,
+                                (flags & 4) != 0,
+                                (flags & 8) != 0,
+                                (flags & 16) != 0};
+        if (kind == 2) {
+            TranslateDomKeyUp(host.translator, event, keys);
+        } else if (TranslateDomKeyDown(host.translator, event, keys) == DomKeyAction::kToggleFullscreen) {
+            zirk_web_toggle_fullscreen();
+        }
+    }
+    for (const std::string& bytes : keys) {
+        if (KeyboardPush(bytes)) {
+            zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
+                                bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0,
+                                static_cast<int>(bytes.size()));
+        }
+    }
+    return !keys.empty();
+}
+
+int LongestWaitMillis() {
+    const bool still = zirk_web_now_millis() - host.lastChangeMillis > kStillPictureMillis;
+    return still ? kLongestStillWaitMillis : kLongestWaitMillis;
+}
+
+}  // namespace
+
+bool HostOpenDisplay() {
+    host.startMillis = zirk_web_now_millis();
+    host.startOfDayMillis = zirk_web_start_of_day_millis();
+    return zirk_web_open_display();
+}
+
+void HostPoll() {
+    FeedSpeaker();
+    if (ShowPicture()) PictureChanged();
+    if (TakeKeys()) host.pollWaitMillis = kShortestWaitMillis;
+    if (KeyboardPending() > 0) {
+        host.idlePolls = 0;
+        zirk_web_status(0, KeyboardPending());
+        return;
+    }
+    host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
+    zirk_web_status(host.idlePolls, 0);
+    zirk_web_wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : host.pollWaitMillis);
+    const bool keyCame = TakeKeys();
+    if (keyCame) host.idlePolls = 0;
+    host.pollWaitMillis = keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, LongestWaitMillis());
+    FeedSpeaker();
+    if (ShowPicture()) PictureChanged();
+}
+
+void HostWaitForSound() {
+    host.idlePolls = 0;
+    FeedSpeaker();
+    ShowPicture();
+    zirk_web_wait(speaker.mode == 0 ? kShortestWaitMillis : kSoundWaitMillis);
+    TakeKeys();
+    FeedSpeaker();
+}
+
+int32_t HostTimeOfDayCentiseconds() {
+    // The local time of day is taken once; from then on a steady clock
+    // advances it, so that a change of the system's clock or zone does not
+    // make the game's clock jump.
+    double millis = host.startOfDayMillis + (zirk_web_now_millis() - host.startMillis);
+    millis = millis - kMillisPerDay * static_cast<double>(static_cast<int64_t>(millis / kMillisPerDay));
+    return std::clamp(static_cast<int32_t>(millis / 10.0), 0, 8639999);
+}
+
+void HostToneStarted(const ToneEntry& entry) {
+    // With an audio output the entry is heard from the next frame rendered;
+    // the page logs it when the output gets there.
+    zirk_web_tone_started(speaker.mode == 0 ? -1.0 : static_cast<double>(speaker.rendered), entry.divisor,
+                          entry.units);
+}
+
+void HostReportLine(std::string_view line) { zirk_web_report(std::string(line).c_str()); }
+
+std::string HostProgramDirectory() { return ""; }
+
+void HostEnd(int exitStatus) {
+    zirk_web_end(exitStatus);
+    // The page parks the program in a wait that never ends.
+    std::abort();
+}
+
+int main() { TitleMenu(); }

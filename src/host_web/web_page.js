@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page around the program: the canvas the picture is shown on, the
+// keyboard, the audio output, full screen and the end of the program. The
+// program reaches it through web_library.js; the tests read its logs.
+var zirkPage = {
+  keys: [],     // key events not yet taken by the program
+  keyLog: [],   // every key the program's type-ahead queue took, as PC bytes
+  tones: [],    // every tone and silence as it began: {divisor, units, at}
+  idlePolls: 0, // polls in a row that found nothing to do
+  pendingKeys: 0, // keys in the program's type-ahead queue
+  ended: false,
+  exitStatus: null,
+  wakeUp: null,
+  timer: 0,
+  canvas: null,
+  context: null,
+  picture: null,   // the 640 x 480 picture as the program gave it
+  enlarged: null,  // the picture at a whole multiple, for the sharp scale
+  imageData: null,
+  audio: {context: null, node: null, played: 0, posted: 0, pending: [], resumeAsked: 0, idleTimer: 0, failed: false},
+
+  // ---- waiting -------------------------------------------------------------
+
+  sleep: function(millis, wakeUp) {
+    this.wakeUp = wakeUp;
+    this.timer = setTimeout(this.wake.bind(this), millis);
+  },
+  wake: function() {
+    var wakeUp = this.wakeUp;
+    if (!wakeUp) return;
+    this.wakeUp = null;
+    clearTimeout(this.timer);
+    wakeUp();
+  },
+
+  // ---- keyboard ------------------------------------------------------------
+
+  // Every key, from the keyboard or from on-screen controls, comes in here.
+  keyEvent: function(kind, code, key, modifiers) {
+    if (this.ended) return;
+    var characters = Array.from(key);
+    var flags = (modifiers.shift ? 1 : 0) | (modifiers.ctrl ? 2 : 0) | (modifiers.alt ? 4 : 0) |
+        (modifiers.altGraph ? 8 : 0) | (modifiers.repeat ? 16 : 0);
+    this.keys.push({kind: kind, code: code, key: key,
+                    character: characters.length == 1 ? key.codePointAt(0) : 0, flags: flags});
+    this.idlePolls = 0;
+    this.wake();
+  },
+  // Keys the browser keeps for itself: reload, its own full screen, the
+  // developer tools, and its window and tab shortcuts.
+  browserKeeps: function(event) {
+    if (event.metaKey) return true;
+    if (event.code == 'F5' || event.code == 'F11' || event.code == 'F12') return true;
+    if (event.ctrlKey && !event.altKey) {
+      return ['KeyR', 'KeyW', 'KeyT', 'KeyN', 'KeyL', 'KeyQ', 'Tab', 'PageUp', 'PageDown'].indexOf(event.code) >= 0 ||
+          (event.shiftKey && event.code == 'KeyI');
+    }
+    return false;
+  },
+  onKey: function(event) {
+    if (this.ended) return;
+    var down = event.type == 'keydown';
+    if (down) this.startAudio();
+    if (this.browserKeeps(event)) return;
+    event.preventDefault();
+    // An Esc that leaves full screen is the browser's.
+    if (event.code == 'Escape' && document.fullscreenElement) {
+      if (down) document.exitFullscreen().catch(function() {});
+      return;
+    }
+    this.keyEvent(down ? 1 : 2, event.code, event.key, {
+      shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey,
+      altGraph: event.getModifierState && event.getModifierState('AltGraph'), repeat: event.repeat});
+  },
+
+  // ---- picture -------------------------------------------------------------
+
+  openDisplay: function() {
+    this.canvas = document.getElementById('screen');
+    if (!this.canvas) return false;
+    this.context = this.canvas.getContext('2d', {alpha: false});
+    this.picture = document.createElement('canvas');
+    this.picture.width = 640;
+    this.picture.height = 480;
+    this.pictureContext = this.picture.getContext('2d', {alpha: false});
+    this.enlarged = document.createElement('canvas');
+    this.layout();
+    return true;
+  },
+  // The canvas fills the window keeping 4:3, in whole device pixels.
+  layout: function() {
+    if (!this.canvas) return;
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.floor(Math.min(window.innerWidth, window.innerHeight * 4 / 3) * ratio);
+    var height = Math.floor(width * 3 / 4);
+    width = Math.max(1, Math.round(height * 4 / 3));
+    height = Math.max(1, height);
+    this.canvas.width = width;
+    this.canvas.height = height;
+    this.canvas.style.width = width / ratio + 'px';
+    this.canvas.style.height = height / ratio + 'px';
+    this.canvas.style.left = (window.innerWidth - width / ratio) / 2 + 'px';
+    this.canvas.style.top = (window.innerHeight - height / ratio) / 2 + 'px';
+    this.render();
+  },
+  // Sharp at every size: a whole multiple by repeating pixels, anything in
+  // between by scaling smoothly down from the next whole multiple above.
+  render: function() {
+    if (!this.context || !this.imageData) return;
+    var width = this.canvas.width, height = this.canvas.height;
+    var multiple = Math.ceil(width / 640);
+    var source = this.picture;
+    if (width % 640 != 0 && multiple > 1) {
+      if (this.enlarged.width != 640 * multiple) {
+        this.enlarged.width = 640 * multiple;
+        this.enlarged.height = 480 * multiple;
+        this.enlargedContext = this.enlarged.getContext('2d', {alpha: false});
+      }
+      this.enlargedContext.imageSmoothingEnabled = false;
+      this.enlargedContext.drawImage(this.picture, 0, 0, this.enlarged.width, this.enlarged.height);
+      source = this.enlarged;
+    }
+    this.context.imageSmoothingEnabled = width % 640 != 0;
+    this.context.imageSmoothingQuality = 'high';
+    this.context.drawImage(source, 0, 0, width, height);
+  },
+  present: function(rgba, x, y, width, height) {
+    if (!this.imageData || this.imageData.data.buffer !== HEAPU8.buffer) {
+      this.imageData = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+    }
+    this.pictureContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+    this.render();
+  },
+  // The picture as shown, 640 x 480 RGBA, in base 64 (for the tests).
+  pictureBase64: function() {
+    var data = this.pictureContext.getImageData(0, 0, 640, 480).data;
+    var text = '';
+    for (var i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  },
+  toggleFullscreen: function() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function() {});
+    } else {
+      document.documentElement.requestFullscreen().catch(function() {});
+    }
+  },
+
+  // ---- sound ---------------------------------------------------------------
+
+  // The audio output may start only after a key: it is made at the first.
+  startAudio: function() {
+    var audio = this.audio;
+    if (audio.context || audio.failed || typeof AudioContext == 'undefined') return;
+    try {
+      audio.context = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+    } catch (error) {
+      audio.failed = true;
+      return;
+    }
+    var url = URL.createObjectURL(new Blob([zirkSpeakerSource], {type: 'application/javascript'}));
+    var page = this;
+    audio.context.audioWorklet.addModule(url).then(function() {
+      audio.node = new AudioWorkletNode(audio.context, 'zirk-speaker',
+                                        {numberOfInputs: 0, outputChannelCount: [1]});
+      audio.node.port.onmessage = function(message) { page.audioProgress(message.data); };
+      audio.node.connect(audio.context.destination);
+      audio.played = audio.posted;
+    }, function() { audio.failed = true; });
+  },
+  // 1 while an audio output plays what is posted, 0 while the speaker must
+  // follow the clock (no output yet, a hidden page, an output that does not
+  // start).
+  audioMode: function() {
+    var audio = this.audio;
+    if (!audio.node || document.hidden) return 0;
+    if (audio.context.state == 'running') return 1;
+    if (audio.resumeAsked && performance.now() - audio.resumeAsked > 400) {
+      this.flushAudio();
+      return 0;
+    }
+    return 1;
+  },
+  postSamples: function(samples) {
+    var audio = this.audio;
+    audio.node.port.postMessage({samples: samples}, [samples.buffer]);
+    audio.posted += samples.length;
+    clearTimeout(audio.idleTimer);
+    audio.idleTimer = 0;
+    this.resumeAudio();
+  },
+  resumeAudio: function() {
+    var audio = this.audio;
+    if (audio.context.state == 'running' || audio.resumeAsked) return;
+    audio.resumeAsked = performance.now();
+    audio.context.resume().then(function() { audio.resumeAsked = 0; }, function() {});
+  },
+  // Drops what the output has not played yet.
+  flushAudio: function() {
+    var audio = this.audio;
+    if (audio.node) audio.node.port.postMessage({flush: audio.posted});
+    audio.played = audio.posted;
+    this.logTonesPlayed();
+  },
+  audioProgress: function(data) {
+    var audio = this.audio;
+    audio.played = Math.max(audio.played, data.played);
+    this.logTonesPlayed();
+    // A running output costs a little even in silence: it stops after a
+    // second with nothing to play.
+    if (data.drained && audio.played >= audio.posted && !audio.idleTimer) {
+      audio.idleTimer = setTimeout(function() {
+        audio.idleTimer = 0;
+        if (audio.played >= audio.posted) audio.context.suspend();
+      }, 1000);
+    }
+    this.wake();
+  },
+  toneStarted: function(streamFrame, divisor, units) {
+    var tone = {divisor: divisor, units: units, at: performance.now()};
+    if (streamFrame < 0) {
+      this.tones.push(tone);
+    } else {
+      tone.frame = streamFrame;
+      this.audio.pending.push(tone);
+      this.logTonesPlayed();
+    }
+  },
+  logTonesPlayed: function() {
+    var pending = this.audio.pending;
+    while (pending.length > 0 && pending[0].frame < this.audio.played) {
+      var tone = pending.shift();
+      tone.at = performance.now();
+      delete tone.frame;
+      this.tones.push(tone);
+    }
+  },
+  onVisibility: function() {
+    var audio = this.audio;
+    if (document.hidden && audio.node) {
+      this.flushAudio();
+      audio.context.suspend();
+    }
+    this.wake();
+  },
+
+  // ---- the end ---------------------------------------------------------------
+
+  report: function(line) {
+    console.error(line);
+    var shown = document.getElementById('report');
+    if (shown) shown.textContent = line;
+  },
+  end: function(exitStatus) {
+    this.ended = true;
+    this.exitStatus = exitStatus;
+    if (this.audio.node) {
+      this.flushAudio();
+      this.audio.context.suspend();
+    }
+    var closing = document.getElementById('ended');
+    if (closing) closing.hidden = false;
+    var again = document.getElementById('again');
+    if (again) again.focus();
+    console.log('program exited (with status: ' + exitStatus + ')');
+  },
+
+  start: function() {
+    var page = this;
+    window.addEventListener('keydown', this.onKey.bind(this), true);
+    window.addEventListener('keyup', this.onKey.bind(this), true);
+    window.addEventListener('resize', this.layout.bind(this));
+    document.addEventListener('visibilitychange', this.onVisibility.bind(this));
+    var button = document.getElementById('fullscreen');
+    if (button) button.addEventListener('click', function() { page.toggleFullscreen(); button.blur(); });
+    var again = document.getElementById('again');
+    if (again) again.addEventListener('click', function() { location.reload(); });
+    window.focus();
+  },
+};
+Module['zirk'] = zirkPage;
+zirkPage.start();

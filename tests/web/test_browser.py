@@ -1,0 +1,286 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The web page in a headless Chromium, against the headless host.
+
+One browser plays the page from a loopback server: the title, both pages,
+a whole first game by the script of keys the reference tool played on the
+headless host, the tally and the end, comparing each settled picture pixel
+for pixel (but for the running clock and the times) and the tone schedule
+entry by entry. On the way it checks the keys as PC codes, full screen and
+the audio output's pauses. The page is then started again to meet a missing
+page file, and the single-file page is opened straight from disk.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from functools import partial
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+
+import cdp
+
+SITE = ""  # the built folder
+REFERENCE = ""  # what the reference tool wrote
+
+# The script's key names as the keyboard gives them: (key, code, Windows key
+# code, text).
+KEYS = {
+    "Enter": ("Enter", "Enter", 13, "\r"),
+    "Escape": ("Escape", "Escape", 27, None),
+    "F1": ("F1", "F1", 112, None),
+    "F2": ("F2", "F2", 113, None),
+    "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, None),
+    "ArrowUp": ("ArrowUp", "ArrowUp", 38, None),
+    "ArrowRight": ("ArrowRight", "ArrowRight", 39, None),
+    "ArrowDown": ("ArrowDown", "ArrowDown", 40, None),
+    "a": ("a", "KeyA", 65, "a"),
+}
+ALT, CTRL, SHIFT = 1, 2, 8  # the protocol's modifier bits
+
+# Keys the title ignores, with the PC codes they must arrive as: umlauts and
+# the sharp s of a German layout, function keys with and without shifts,
+# Ctrl and Alt with letters, the keypad with NumLock on and off.
+TITLE_KEYS = [
+    (dict(key="ä", code="Quote", key_code=222, text="ä"), [132]),
+    (dict(key="Ö", code="Semicolon", key_code=186, text="Ö", modifiers=SHIFT), [153]),
+    (dict(key="ü", code="BracketLeft", key_code=219, text="ü"), [129]),
+    (dict(key="ß", code="Minus", key_code=219, text="ß"), [225]),
+    (dict(key="F3", code="F3", key_code=114), [0, 61]),
+    (dict(key="F1", code="F1", key_code=112, modifiers=SHIFT), [0, 84]),
+    (dict(key="F10", code="F10", key_code=121, modifiers=ALT), [0, 113]),
+    (dict(key="F12", code="F12", key_code=123, modifiers=CTRL), [0, 138]),
+    (dict(key="a", code="KeyA", key_code=65, modifiers=CTRL), [1]),
+    (dict(key="x", code="KeyX", key_code=88, modifiers=ALT), [0, 45]),
+    (dict(key="8", code="Numpad8", key_code=104, text="8", location=3), [56]),
+    (dict(key="ArrowUp", code="Numpad8", key_code=38, location=3), [0, 72]),
+    (dict(key="Home", code="Home", key_code=36), [0, 71]),
+    (dict(key="Tab", code="Tab", key_code=9), [9]),
+    (dict(key="Backspace", code="Backspace", key_code=8), [8]),
+    (dict(key=" ", code="Space", key_code=32, text=" "), [32]),
+]
+
+
+def serve(directory):
+    """A loopback server for the folder, .wasm as application/wasm."""
+    handler = partial(SimpleHTTPRequestHandler, directory=directory)
+    handler.extensions_map = {**SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+    handler.log_message = lambda *arguments: None
+    server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def load_reference():
+    with open(os.path.join(REFERENCE, "script.json")) as file:
+        script = json.load(file)
+    for segment in script["segments"]:
+        with open(os.path.join(REFERENCE, segment["picture"]), "rb") as file:
+            segment["rgb"] = file.read()
+    return script
+
+
+def mismatches(picture, reference, masks):
+    """Pixels that differ outside the masks, as (x, y, page, reference)."""
+    masked = set()
+    for x0, y0, width, height in masks:
+        for y in range(y0, y0 + height):
+            masked.update(y * 640 + x for x in range(x0, x0 + width))
+    found = []
+    for index in range(640 * 480):
+        at = index * 3
+        if picture[at:at + 3] != reference[at:at + 3] and index not in masked:
+            found.append((index % 640, index // 640, picture[at:at + 3].hex(), reference[at:at + 3].hex()))
+    return found
+
+
+def quick_mismatch_count(picture, reference, masks):
+    if picture == reference:
+        return 0
+    return len(mismatches(picture, reference, masks))
+
+
+class Page:
+    """The page in the browser, and what its script tells about it."""
+
+    def __init__(self, browser):
+        self.browser = browser
+
+    def js(self, expression):
+        return self.browser.evaluate(expression)
+
+    def wait_for_title(self, timeout=10.0):
+        self.browser.wait_for_js("typeof Module != 'undefined' && Module.zirk && Module.zirk.idlePolls >= 3",
+                                 "the title picture", timeout)
+
+    def key_log(self):
+        return self.js("JSON.stringify(Module.zirk.keyLog)")
+
+    def press(self, name):
+        key, code, key_code, text = KEYS[name]
+        self.browser.key(key, code=code, key_code=key_code, text=text)
+
+    def wait_taken(self, count, timeout=10.0):
+        """Until the type-ahead queue has taken count keys in all and holds at most two."""
+        self.browser.wait_for_js(f"Module.zirk.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
+                                 f"key {count} taken", timeout)
+
+    def wait_settled(self, timeout=10.0):
+        self.browser.wait_for_js("Module.zirk.keys.length == 0 && Module.zirk.pendingKeys == 0 && "
+                                 "Module.zirk.idlePolls >= 3 && Module.zirk.audio.pending.length == 0",
+                                 "the program to settle", timeout)
+
+    def picture(self):
+        return cdp.decode_picture(self.js("Module.zirk.pictureBase64()"))
+
+    def audio_state(self):
+        return self.js("Module.zirk.audio.context ? Module.zirk.audio.context.state : 'none'")
+
+    def fullscreen(self):
+        return self.js("document.fullscreenElement != null")
+
+
+class BrowserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = load_reference()
+        cls.server = serve(SITE)
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/"
+        cls.browser = cdp.Browser(width=1280, height=960)
+        cls.addClassCleanup(cls.browser.close)
+        cls.addClassCleanup(cls.server.shutdown)
+        cls.browser.open_page()
+        cls.page = Page(cls.browser)
+        cls.findings = {}
+        cls.browser.navigate(cls.url + "index.html")
+        cls.page.wait_for_title()
+
+    def test_1_title_keys_arrive_as_pc_codes(self):
+        log = json.loads(self.page.key_log())
+        for press, expected in TITLE_KEYS:
+            self.browser.key(**press)
+            log.append(expected)
+        self.page.wait_taken(len(log))
+        self.page.wait_settled()
+        self.assertEqual(json.loads(self.page.key_log()), log)
+
+    def test_2_fullscreen_by_alt_enter_and_esc_leaves_it(self):
+        log = self.page.key_log()
+        self.assertFalse(self.page.fullscreen())
+        self.browser.key("Enter", code="Enter", key_code=13, text="\r", modifiers=ALT)
+        self.browser.wait_for_js("document.fullscreenElement != null", "full screen")
+        self.browser.key("Enter", code="Enter", key_code=13, text="\r", modifiers=ALT)
+        self.browser.wait_for_js("document.fullscreenElement == null", "the window again")
+        self.browser.key("Enter", code="Enter", key_code=13, text="\r", modifiers=ALT)
+        self.browser.wait_for_js("document.fullscreenElement != null", "full screen")
+        # An Esc in full screen leaves it and does not reach the title,
+        # which would end the program.
+        self.page.press("Escape")
+        self.browser.wait_for_js("document.fullscreenElement == null", "the window after Esc")
+        self.page.wait_settled()
+        self.assertEqual(self.page.key_log(), log)
+        self.assertFalse(self.js_ended())
+
+    def js_ended(self):
+        return self.page.js("Module.zirk.ended")
+
+    def test_3_sharp_at_a_whole_multiple(self):
+        # 1280 x 960: each picture pixel is a 2 x 2 block of the canvas.
+        differing = self.page.js("""(() => {
+            const z = Module.zirk, c = z.canvas;
+            if (c.width != 1280 || c.height != 960) return 'canvas ' + c.width + 'x' + c.height;
+            const shown = z.context.getImageData(0, 0, 1280, 960).data;
+            const source = z.pictureContext.getImageData(0, 0, 640, 480).data;
+            let count = 0;
+            for (let y = 0; y < 960; ++y) for (let x = 0; x < 1280; ++x) {
+              const a = (y * 1280 + x) * 4, b = ((y >> 1) * 640 + (x >> 1)) * 4;
+              if (shown[a] != source[b] || shown[a + 1] != source[b + 1] || shown[a + 2] != source[b + 2]) ++count;
+            }
+            return count;
+        })()""")
+        self.assertEqual(differing, 0)
+
+    def test_4_whole_run_matches_the_headless_host(self):
+        masks = self.reference["masks"]
+        log_length = len(json.loads(self.page.key_log()))
+        wrong = []
+        audio_states = {}
+        for number, segment in enumerate(self.reference["segments"]):
+            for name in segment["keys"]:
+                self.page.press(name)
+                log_length += 1
+                self.page.wait_taken(log_length)
+            if segment["what"] == "end":
+                self.browser.wait_for_js("Module.zirk.ended", "the end of the program")
+            else:
+                self.page.wait_settled()
+            picture = self.page.picture()
+            count = quick_mismatch_count(picture, segment["rgb"], masks)
+            if count:
+                first = mismatches(picture, segment["rgb"], masks)[:3]
+                wrong.append(f"segment {number} ({segment['what']}): {count} pixels differ, first {first}")
+            if segment["what"] == "level 1 half way":
+                # Moves have sounded: the output runs, and stops a second
+                # after the last.
+                audio_states["after a move"] = self.page.audio_state()
+                self.browser.wait_until(lambda: self.page.audio_state() == "suspended",
+                                        "the audio output to stop", 3.0)
+                audio_states["idle"] = self.page.audio_state()
+        self.assertEqual(wrong, [])
+        self.assertEqual(audio_states, {"after a move": "running", "idle": "suspended"})
+        tones = self.page.js("JSON.stringify(Module.zirk.tones.map(t => [t.divisor, t.units]))")
+        self.assertEqual(json.loads(tones), self.reference["tones"])
+        self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
+        self.assertFalse(self.page.js("document.getElementById('ended').hidden"))
+        messages = self.browser.console_messages()
+        self.assertIn(("log", f"program exited (with status: {self.reference['exitStatus']})"), messages)
+        self.assertEqual([m for m in messages if m[0] in ("error", "exception", "assert")], [])
+
+    def test_5_missing_page_gives_the_trap_line(self):
+        # Started again from the closing line's button.
+        self.browser.wait_for_js("Module.zirk.ended", "the end of the first run", 60)
+        first_messages = len(self.browser.console_messages())
+        self.page.js("document.getElementById('again').click()")
+        time.sleep(0.2)
+        self.page.wait_for_title()
+        self.page.js("Module.FS.unlink('/hilfe.dat')")
+        self.page.press("F1")
+        self.browser.wait_for_js("Module.zirk.ended", "the trap")
+        line = "Fehler mit Fehlernummer =  53  bei der Durchführung von ZIRK 1.0!"
+        self.assertEqual(self.page.js("document.getElementById('report').textContent"), line)
+        messages = self.browser.console_messages()[first_messages:]
+        self.assertIn(("error", line), messages)
+        self.assertIn(("log", "program exited (with status: 1)"), messages)
+        self.assertEqual([m for m in messages if m[0] in ("exception", "assert") or
+                          (m[0] == "error" and m[1] != line)], [])
+
+    def test_6_single_file_page_plays_from_disk(self):
+        self.browser.navigate("file://" + os.path.join(SITE, "zirk.html"))
+        self.page.wait_for_title()
+        segments = self.reference["segments"]
+        self.assertEqual(quick_mismatch_count(self.page.picture(), segments[0]["rgb"], []), 0)
+        self.page.press("F1")
+        self.page.wait_taken(1)
+        self.page.wait_settled()
+        self.assertEqual(segments[1]["what"], "help page")
+        self.assertEqual(quick_mismatch_count(self.page.picture(), segments[1]["rgb"], []), 0)
+
+
+def main():
+    global SITE, REFERENCE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--reference-tool", required=True)
+    arguments, rest = parser.parse_known_args()
+    SITE = os.path.abspath(arguments.site)
+    with tempfile.TemporaryDirectory(prefix="zirk-web-reference-") as directory:
+        subprocess.run([arguments.reference_tool, directory], check=True, timeout=120)
+        REFERENCE = directory
+        unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()

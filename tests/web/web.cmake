@@ -1,0 +1,34 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Browser tests: the web build in a headless Chromium, compared with the
+# program on the headless host. The web build is made once, by its own
+# Emscripten build tree beside this one.
+
+# The reference: the program on the headless host, played by the same keys.
+add_executable(zirk_web_reference ${CMAKE_CURRENT_LIST_DIR}/web_reference.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
+target_include_directories(zirk_web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zirk_web_reference PRIVATE zirk_core GTest::gtest ZLIB::ZLIB)
+target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_SOURCE_DIR}/data")
+
+# Registered once, in the normal build: the sanitizers do not reach into the
+# browser.
+if(ZIRK_SANITIZE)
+  return()
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+find_program(ZIRK_EMCMAKE emcmake)
+find_program(ZIRK_CHROMIUM NAMES chromium chromium-browser)
+if(NOT Python3_Interpreter_FOUND OR NOT ZIRK_EMCMAKE OR NOT ZIRK_CHROMIUM)
+  message(WARNING "python3, emcmake or chromium not found: the browser tests are not registered "
+                  "(scripts/setup-debian test installs them)")
+  return()
+endif()
+
+set(ZIRK_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web)
+add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web build ${ZIRK_WEB_BUILD_DIR})
+set_tests_properties(web_build PROPERTIES FIXTURES_SETUP zirk_web_site LABELS web TIMEOUT 600)
+add_test(NAME web_browser
+  COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_browser.py
+          --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference>)
+set_tests_properties(web_browser PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
