@@ -7,12 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_layout.h"
 #include "services/host.h"
 #include "services/machine.h"
-#ifdef ZIRK_BENCHMARK_TRACE
-#include "host_trace.h"
-#endif
 
 namespace {
 
@@ -269,9 +267,7 @@ bool ShowPicture() {
     if (changed || display.redrawCount > 0) {
         display.redrawCount = std::max(0, display.redrawCount - 1);
         Render();
-#ifdef ZIRK_BENCHMARK_TRACE
         TracePresented(changed);
-#endif
     }
     return changed;
 }
