@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/unit_reset.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/unit_reset.h"
 

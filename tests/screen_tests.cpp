@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "headless/headless_host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 
 namespace {

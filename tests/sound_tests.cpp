@@ -10,7 +10,7 @@
 
 #include "headless/headless_host.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/speaker_model.h"
 

@@ -22,7 +22,7 @@
 
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 #include "shell/title_menu.h"

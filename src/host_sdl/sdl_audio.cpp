@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 #ifdef ZIRK_BENCHMARK_TRACE
 #include "host_trace.h"
 #endif

@@ -20,7 +20,7 @@
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #ifdef ZIRK_BENCHMARK_TRACE
 #include "host_trace.h"
 #endif

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"
 #include "services/speaker_model.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "game/maze.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 
