@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/speaker_model.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,15 +36,6 @@ std::vector<Entry> LoggedEntries() {
 
 void PlayOut() {
     while (SoundBusy()) HostWaitForSound();
-}
-
-int16_t ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
 }
 
 TEST_F(Sound, UnitsBecomeSamplesAtTheExactRate) {
