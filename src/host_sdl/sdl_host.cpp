@@ -22,7 +22,7 @@
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_layout.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 
@@ -131,8 +131,7 @@ bool UploadPicture() {
 
     uint32_t colours[kAttributeCount];
     for (int i = 0; i < kAttributeCount; ++i) {
-        colours[i] = 0xFF000000u | uint32_t(ColourLevel8(palette[i].red)) << 16 |
-                     uint32_t(ColourLevel8(palette[i].green)) << 8 | ColourLevel8(palette[i].blue);
+        colours[i] = 0xFF000000u | PaletteEntryRgb(palette[i]);
     }
     void* texels = nullptr;
     int pitch = 0;

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/text_cursor.h"
 #include "services/unit_reset.h"

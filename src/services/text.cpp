@@ -6,7 +6,7 @@
 #include <string>
 
 #include "services/font.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"
 #include "services/text_cursor.h"
