@@ -81,6 +81,7 @@ bool ReferenceEntries(std::string_view text, std::vector<ToneEntry>& entries) {
 
 bool HostOpenDisplay() { return true; }
 void HostPoll() {}
+void HostKeepAlive() {}
 void HostWaitForSound() {
     const int64_t frames = SoundFramesToNextChange();
     SoundAdvance(frames > 0 ? frames : 1);

@@ -56,6 +56,7 @@ bool HasField(const std::string& format) { return format.find('#') != std::strin
 
 bool HostOpenDisplay() { return true; }
 void HostPoll() {}
+void HostKeepAlive() {}
 void HostWaitForSound() {
     const int64_t frames = SoundFramesToNextChange();
     SoundAdvance(frames > 0 ? frames : 1);

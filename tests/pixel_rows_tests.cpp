@@ -5,7 +5,10 @@
 // writes only what lies on it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "headless/headless_host.h"
+#include "headless/screen_text.h"
 #include "services/machine.h"
 
 namespace {
@@ -43,7 +46,9 @@ TEST_F(PixelRows, TextAndFillsMarkAChangeOnlyWhenAPixelChanged) {
     MoveCursor(29, 1);
     PrintText("", true);
     EXPECT_TRUE(TakePictureChanged());
-    EXPECT_EQ(PixelAt(2, 12), 0);  // row 1 was "Zeile"
+    EXPECT_EQ(TextRow(1), std::string(80, ' '));
+    EXPECT_EQ(PixelAt(15, 100 - 16), 4);  // the box moved up with the window
+    EXPECT_EQ(PixelAt(15, 110), 0);
 }
 
 TEST_F(PixelRows, FillsCutByTheScreensEdgeStayOnIt) {

@@ -46,11 +46,15 @@ constexpr uint64_t kStillPictureMillis = 1500;
 constexpr int kLongestStillWaitMillis = 50;
 // A sound wait looks at the player about once a millisecond.
 constexpr int kSoundWaitMillis = 1;
+// Long work without a poll (a page printed) looks at the window this often,
+// well within the 20 ms a window may go without taking its events.
+constexpr uint64_t kKeepAliveMillis = 10;
 
 struct HostState {
     KeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
     uint64_t lastChangeTicks = 0;
+    uint64_t lastKeepAliveTicks = 0;
 };
 
 HostState host;
@@ -143,6 +147,16 @@ void HostWaitForSound() {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSoundWaitMillis));
     }
     AdvanceSilentSpeaker();
+}
+
+void HostKeepAlive() {
+    const uint64_t now = SDL_GetTicks64();
+    if (now - host.lastKeepAliveTicks < kKeepAliveMillis) return;
+    host.lastKeepAliveTicks = now;
+    AdvanceSilentSpeaker();
+    if (!WindowOpen()) return;
+    if (ShowPicture()) PictureChanged();
+    TakeEvents(0);
 }
 
 int32_t HostTimeOfDayCentiseconds() {

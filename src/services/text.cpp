@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/font.h"
+#include "services/host.h"
 #include "services/machine.h"
 #include "services/pixel_rows.h"
 #include "services/rounding.h"
@@ -40,6 +41,8 @@ void LineEnd() {
         ++cursor.row;
     }
     cursor.column = 1;
+    // A long page is printed without a poll of the keyboard.
+    HostKeepAlive();
 }
 
 // The glyph fills the whole cell: text colour on attribute 0, whatever the

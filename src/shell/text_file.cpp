@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 
+#include "services/host.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 
@@ -44,6 +45,8 @@ TextFile& BoundFile(int16_t fileNumber) {
 }
 
 void Refill(TextFile& file) {
+    // A file of one endless line is read without a line end.
+    HostKeepAlive();
     ssize_t got;
     do {
         got = read(file.descriptor, file.block, sizeof file.block);
