@@ -18,9 +18,11 @@
 
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_keys.h"
+#include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
 #include "services/machine.h"
+#include "services/time_of_day.h"
 #ifdef ZIRK_BENCHMARK_TRACE
 #include "host_trace.h"
 #endif
@@ -55,9 +57,34 @@ struct HostState {
     int pollWaitMillis = kShortestWaitMillis;
     uint64_t lastChangeTicks = 0;
     uint64_t lastKeepAliveTicks = 0;
+    bool timeOfDayTaken = false;
+    TimeOfDayStart timeOfDayStart{};
 };
 
 HostState host;
+
+int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The local time of day, read once; the steady clock carries it on.
+void TakeTimeOfDay() {
+    if (host.timeOfDayTaken) return;
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    const int64_t steady = SteadyMicros();
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now.tv_sec);
+#else
+    localtime_r(&now.tv_sec, &local);
+#endif
+    host.timeOfDayStart = {
+        LocalMicrosSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000), steady};
+    host.timeOfDayTaken = true;
+}
 
 void PictureChanged() {
     host.pollWaitMillis = kShortestWaitMillis;
@@ -113,12 +140,14 @@ bool TakeEvents(int waitMillis) {
 }  // namespace
 
 bool HostOpenDisplay() {
+    TakeTimeOfDay();
     if (!OpenWindow()) return false;
     OpenSpeaker();
     return true;
 }
 
 void HostPoll() {
+    EndOnCaughtSignal();
     AdvanceSilentSpeaker();
     if (!WindowOpen()) return;
     if (ShowPicture()) PictureChanged();
@@ -138,6 +167,7 @@ void HostPoll() {
 }
 
 void HostWaitForSound() {
+    EndOnCaughtSignal();
     AdvanceSilentSpeaker();
     if (WindowOpen()) {
         ShowPicture();
@@ -150,6 +180,7 @@ void HostWaitForSound() {
 }
 
 void HostKeepAlive() {
+    EndOnCaughtSignal();
     const uint64_t now = SDL_GetTicks64();
     if (now - host.lastKeepAliveTicks < kKeepAliveMillis) return;
     host.lastKeepAliveTicks = now;
@@ -160,17 +191,8 @@ void HostKeepAlive() {
 }
 
 int32_t HostTimeOfDayCentiseconds() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now.tv_sec);
-#else
-    localtime_r(&now.tv_sec, &local);
-#endif
-    // A leap second (tm_sec 60) stays in the day's last second.
-    const int32_t seconds = std::min(86399, (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
-    return seconds * 100 + static_cast<int32_t>(now.tv_nsec / 10000000);
+    TakeTimeOfDay();
+    return TimeOfDayCentiseconds(host.timeOfDayStart, SteadyMicros());
 }
 
 void HostToneStarted(const ToneEntry& /*entry*/) {}
