@@ -11,13 +11,14 @@
 
 #include "services/host.h"
 #include "services/machine.h"
+#include "services/pc_keys.h"
 
 namespace {
 
 // Installed beside bin/ as <prefix>/share/zirk/; the build tree has the
 // same layout.
 constexpr char kDataDirectoryFromProgram[] = "../share/zirk/";
-constexpr char kEscape[] = "\x1b";
+constexpr char kEscape[] = {kPcEscape, '\0'};
 
 // A name that is there, whether or not it can be read: only a plain absence
 // lets the search go on to the next place.
