@@ -15,14 +15,15 @@
 
 #include "host_web/web_keys.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
+#include "services/time_of_day.h"
 #include "shell/title_menu.h"
 
 extern "C" {
 // Sleeps until the time-out, a key or news from the audio output.
 void zirk_web_wait(int millis);
 // The next key event the page queued: 0 none, 1 a keydown, 2 a keyup.
-int zirk_web_next_key(char* code, int codeSize, char* key, int keySize, int* details);
+int zirk_web_next_key(char* code, int codeSize, char* key, int keySize, int* flags);
 void zirk_web_key_pushed(int first, int second, int length);
 void zirk_web_toggle_fullscreen();
 bool zirk_web_open_display();
@@ -38,7 +39,8 @@ void zirk_web_tone_started(double streamFrame, int divisor, int units);
 // to do, and keys in the type-ahead queue.
 void zirk_web_status(int idlePolls, int pendingKeys);
 double zirk_web_now_millis();
-double zirk_web_start_of_day_millis();
+// The local time: hour, minute, second and millisecond.
+void zirk_web_local_time(int* fields);
 void zirk_web_report(const char* line);
 void zirk_web_end(int exitStatus);
 }
@@ -59,7 +61,9 @@ constexpr int kSoundWaitMillis = 20;
 // Samples rendered ahead of the output: enough to ride out a slow frame,
 // few enough that a tone's end is heard about when the program goes on.
 constexpr int64_t kAheadFrames = 1024;
-constexpr double kMillisPerDay = 86400.0 * 1000.0;
+// Long work that neither polls nor waits gives the browser its turn this
+// often, so that the page stays alive.
+constexpr double kKeepAliveMillis = 50;
 
 struct Picture {
     bool valid = false;  // shownPixels and shownPalette are what the page shows
@@ -81,12 +85,12 @@ struct Speaker {
 };
 
 struct HostState {
-    DomKeyTranslator translator;
+    PcKeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
     double lastChangeMillis = 0;
+    double lastTurnMillis = 0;  // when the browser last had its turn
     int idlePolls = 0;
-    double startMillis = 0;
-    double startOfDayMillis = 0;
+    TimeOfDayStart timeOfDay;
 };
 
 Picture picture;
@@ -95,8 +99,8 @@ HostState host;
 
 uint32_t Rgba(const PaletteEntry& entry) {
     // Canvas pixels are R, G, B, A in memory order.
-    return uint32_t(ColourLevel8(entry.red)) | uint32_t(ColourLevel8(entry.green)) << 8 |
-           uint32_t(ColourLevel8(entry.blue)) << 16 | 0xFF000000u;
+    const uint32_t rgb = PaletteEntryRgb(entry);
+    return (rgb >> 16 & 0xFFu) | (rgb & 0xFF00u) | (rgb & 0xFFu) << 16 | 0xFF000000u;
 }
 
 // Shows the picture if it changed since it was last shown: only the
@@ -142,7 +146,8 @@ bool ShowPicture() {
     for (int i = 0; i < kAttributeCount; ++i) colours[i] = Rgba(palette[i]);
     for (int y = top; y <= bottom; ++y) {
         const int row = y * kScreenWidth;
-        for (int x = left; x <= right; ++x) picture.rgba[row + x] = colours[pixels[row + x] & (kAttributeCount - 1)];
+        for (int x = left; x <= right; ++x)
+            picture.rgba[row + x] = colours[pixels[row + x] & (kAttributeCount - 1)];
     }
     std::memcpy(picture.shownPixels, pixels, kPixelCount);
     std::memcpy(picture.shownPalette, palette, sizeof picture.shownPalette);
@@ -205,26 +210,27 @@ void FeedSpeaker() {
 bool TakeKeys() {
     char code[32];
     char key[32];
-    int details[2] = {0, 0};
+    int flags = 0;
     std::vector<std::string> keys;
     for (;;) {
-        const int kind = zirk_web_next_key(code, sizeof code, key, sizeof key, details);
+        const int kind = zirk_web_next_key(code, sizeof code, key, sizeof key, &flags);
         if (kind == 0) break;
-        const int flags = details[1];
-        const DomKeyEvent event{code,
-                                key,
-                                static_cast<char32_t>(details[0]),
-                                (flags & 1) != 0,
-                                (flags & 2) != 0,
-                                (flags & 4) != 0,
-                                (flags & 8) != 0,
-                                (flags & 16) != 0};
+        DomKeyEvent event;
+        event.code = code;
+        event.key = key;
+        event.shift = (flags & 1) != 0;
+        event.ctrl = (flags & 2) != 0;
+        event.leftAlt = (flags & 4) != 0;
+        event.rightAlt = (flags & 8) != 0;
+        event.altGraph = (flags & 16) != 0;
+        event.repeat = (flags & 32) != 0;
         if (kind == 2) {
             TranslateDomKeyUp(host.translator, event, keys);
-        } else if (TranslateDomKeyDown(host.translator, event, keys) == DomKeyAction::kToggleFullscreen) {
+        } else if (TranslateDomKeyDown(host.translator, event, keys) == PcKeyAction::kToggleFullscreen) {
             zirk_web_toggle_fullscreen();
         }
     }
+    FinishKeyEvents(host.translator, keys);
     for (const std::string& bytes : keys) {
         if (KeyboardPush(bytes)) {
             zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
@@ -235,6 +241,15 @@ bool TakeKeys() {
     return !keys.empty();
 }
 
+// performance.now(): steady, unlike Date.
+int64_t SteadyMicros() { return static_cast<int64_t>(zirk_web_now_millis() * 1000.0); }
+
+// Gives the browser its turn.
+void Wait(int millis) {
+    zirk_web_wait(millis);
+    host.lastTurnMillis = zirk_web_now_millis();
+}
+
 int LongestWaitMillis() {
     const bool still = zirk_web_now_millis() - host.lastChangeMillis > kStillPictureMillis;
     return still ? kLongestStillWaitMillis : kLongestWaitMillis;
@@ -243,8 +258,12 @@ int LongestWaitMillis() {
 }  // namespace
 
 bool HostOpenDisplay() {
-    host.startMillis = zirk_web_now_millis();
-    host.startOfDayMillis = zirk_web_start_of_day_millis();
+    int fields[4] = {0, 0, 0, 0};
+    zirk_web_local_time(fields);
+    host.timeOfDay.steadyMicros = SteadyMicros();
+    host.timeOfDay.microsSinceMidnight =
+        LocalMicrosSinceMidnight(fields[0], fields[1], fields[2], fields[3] * 1000LL);
+    host.lastTurnMillis = zirk_web_now_millis();
     return zirk_web_open_display();
 }
 
@@ -259,10 +278,11 @@ void HostPoll() {
     }
     host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
     zirk_web_status(host.idlePolls, 0);
-    zirk_web_wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : host.pollWaitMillis);
+    Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : host.pollWaitMillis);
     const bool keyCame = TakeKeys();
     if (keyCame) host.idlePolls = 0;
-    host.pollWaitMillis = keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, LongestWaitMillis());
+    host.pollWaitMillis =
+        keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, LongestWaitMillis());
     FeedSpeaker();
     if (ShowPicture()) PictureChanged();
 }
@@ -271,19 +291,20 @@ void HostWaitForSound() {
     host.idlePolls = 0;
     FeedSpeaker();
     ShowPicture();
-    zirk_web_wait(speaker.mode == 0 ? kShortestWaitMillis : kSoundWaitMillis);
+    Wait(speaker.mode == 0 ? kShortestWaitMillis : kSoundWaitMillis);
     TakeKeys();
     FeedSpeaker();
 }
 
-int32_t HostTimeOfDayCentiseconds() {
-    // The local time of day is taken once; from then on a steady clock
-    // advances it, so that a change of the system's clock or zone does not
-    // make the game's clock jump.
-    double millis = host.startOfDayMillis + (zirk_web_now_millis() - host.startMillis);
-    millis = millis - kMillisPerDay * static_cast<double>(static_cast<int64_t>(millis / kMillisPerDay));
-    return std::clamp(static_cast<int32_t>(millis / 10.0), 0, 8639999);
+void HostKeepAlive() {
+    if (zirk_web_now_millis() - host.lastTurnMillis < kKeepAliveMillis) return;
+    FeedSpeaker();
+    if (ShowPicture()) PictureChanged();
+    TakeKeys();
+    Wait(0);
 }
+
+int32_t HostTimeOfDayCentiseconds() { return TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros()); }
 
 void HostToneStarted(const ToneEntry& entry) {
     // With an audio output the entry is heard from the next frame rendered;

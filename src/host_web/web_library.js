@@ -5,14 +5,13 @@ mergeInto(LibraryManager.library, {
   zirk_web_wait: function(millis) {
     Asyncify.handleSleep(function(wakeUp) { zirkPage.sleep(millis, wakeUp); });
   },
-  zirk_web_next_key: function(code, codeSize, key, keySize, details) {
+  zirk_web_next_key: function(code, codeSize, key, keySize, flags) {
     var event = zirkPage.keys.shift();
     if (!event) return 0;
     zirkPage.idlePolls = 0;
     stringToUTF8(event.code, code, codeSize);
     stringToUTF8(event.key, key, keySize);
-    HEAP32[details >> 2] = event.character;
-    HEAP32[(details >> 2) + 1] = event.flags;
+    HEAP32[flags >> 2] = event.flags;
     return event.kind;
   },
   zirk_web_key_pushed: function(first, second, length) {
@@ -37,9 +36,12 @@ mergeInto(LibraryManager.library, {
     zirkPage.pendingKeys = pendingKeys;
   },
   zirk_web_now_millis: function() { return performance.now(); },
-  zirk_web_start_of_day_millis: function() {
+  zirk_web_local_time: function(fields) {
     var now = new Date();
-    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();
+    HEAP32[fields >> 2] = now.getHours();
+    HEAP32[(fields >> 2) + 1] = now.getMinutes();
+    HEAP32[(fields >> 2) + 2] = now.getSeconds();
+    HEAP32[(fields >> 2) + 3] = now.getMilliseconds();
   },
   zirk_web_report: function(line) { zirkPage.report(UTF8ToString(line)); },
   zirk_web_end: function(exitStatus) {

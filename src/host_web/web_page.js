@@ -38,14 +38,13 @@ var zirkPage = {
   // Every key, from the keyboard or from on-screen controls, comes in here.
   keyEvent: function(kind, code, key, modifiers) {
     if (this.ended) return;
-    var characters = Array.from(key);
-    var flags = (modifiers.shift ? 1 : 0) | (modifiers.ctrl ? 2 : 0) | (modifiers.alt ? 4 : 0) |
-        (modifiers.altGraph ? 8 : 0) | (modifiers.repeat ? 16 : 0);
-    this.keys.push({kind: kind, code: code, key: key,
-                    character: characters.length == 1 ? key.codePointAt(0) : 0, flags: flags});
+    var flags = (modifiers.shift ? 1 : 0) | (modifiers.ctrl ? 2 : 0) | (modifiers.leftAlt ? 4 : 0) |
+        (modifiers.rightAlt ? 8 : 0) | (modifiers.altGraph ? 16 : 0) | (modifiers.repeat ? 32 : 0);
+    this.keys.push({kind: kind, code: code, key: key, flags: flags});
     this.idlePolls = 0;
     this.wake();
   },
+  altHeld: {AltLeft: false, AltRight: false},
   // Keys the browser keeps for itself: reload, its own full screen, the
   // developer tools, and its window and tab shortcuts.
   browserKeeps: function(event) {
@@ -68,9 +67,12 @@ var zirkPage = {
       if (down) document.exitFullscreen().catch(function() {});
       return;
     }
+    // The event says only that some Alt is held: the page follows which.
+    if (event.code in this.altHeld) this.altHeld[event.code] = down;
+    var rightAlt = event.altKey && this.altHeld.AltRight;
     this.keyEvent(down ? 1 : 2, event.code, event.key, {
-      shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey,
-      altGraph: event.getModifierState && event.getModifierState('AltGraph'), repeat: event.repeat});
+      shift: event.shiftKey, ctrl: event.ctrlKey, leftAlt: event.altKey && (this.altHeld.AltLeft || !rightAlt), rightAlt: rightAlt,
+      altGraph: event.getModifierState('AltGraph'), repeat: event.repeat});
   },
 
   // ---- picture -------------------------------------------------------------

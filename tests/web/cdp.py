@@ -133,6 +133,11 @@ class Browser:
             self.send(f"{domain}.enable")
         return target
 
+    def viewport(self, width, height, scale=1, mobile=False):
+        """The page's size in CSS pixels, whatever the window's frame takes."""
+        self.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                          "deviceScaleFactor": scale, "mobile": mobile})
+
     def navigate(self, url, timeout=20.0):
         start = len(self.events("Page.loadEventFired"))
         self.send("Page.navigate", {"url": url})

@@ -52,7 +52,7 @@ TITLE_KEYS = [
     (dict(key="F3", code="F3", key_code=114), [0, 61]),
     (dict(key="F1", code="F1", key_code=112, modifiers=SHIFT), [0, 84]),
     (dict(key="F10", code="F10", key_code=121, modifiers=ALT), [0, 113]),
-    (dict(key="F12", code="F12", key_code=123, modifiers=CTRL), [0, 138]),
+    (dict(key="F9", code="F9", key_code=120, modifiers=CTRL), [0, 102]),
     (dict(key="a", code="KeyA", key_code=65, modifiers=CTRL), [1]),
     (dict(key="x", code="KeyX", key_code=88, modifiers=ALT), [0, 45]),
     (dict(key="8", code="Numpad8", key_code=104, text="8", location=3), [56]),
@@ -66,10 +66,13 @@ TITLE_KEYS = [
 
 def serve(directory):
     """A loopback server for the folder, .wasm as application/wasm."""
-    handler = partial(SimpleHTTPRequestHandler, directory=directory)
-    handler.extensions_map = {**SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
-    handler.log_message = lambda *arguments: None
-    server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    class Handler(SimpleHTTPRequestHandler):
+        extensions_map = {**SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+        def log_message(self, *arguments):
+            pass
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), partial(Handler, directory=directory))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -153,6 +156,7 @@ class BrowserTest(unittest.TestCase):
         cls.addClassCleanup(cls.browser.close)
         cls.addClassCleanup(cls.server.shutdown)
         cls.browser.open_page()
+        cls.browser.viewport(1280, 960)
         cls.page = Page(cls.browser)
         cls.findings = {}
         cls.browser.navigate(cls.url + "index.html")

@@ -11,6 +11,14 @@ target_include_directories(zirk_web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR
 target_link_libraries(zirk_web_reference PRIVATE zirk_core GTest::gtest ZLIB::ZLIB)
 target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_SOURCE_DIR}/data")
 
+# The keyboard events' translation: plain C++, tested natively.
+add_executable(zirk_web_keys_tests ${CMAKE_CURRENT_LIST_DIR}/web_keys_tests.cpp
+                                   ${PROJECT_SOURCE_DIR}/src/host_web/web_keys.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
+target_include_directories(zirk_web_keys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zirk_web_keys_tests PRIVATE zirk_key_translation GTest::gtest GTest::gtest_main)
+gtest_discover_tests(zirk_web_keys_tests DISCOVERY_TIMEOUT 60)
+
 # Registered once, in the normal build: the sanitizers do not reach into the
 # browser.
 if(ZIRK_SANITIZE)

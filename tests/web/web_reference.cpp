@@ -70,7 +70,7 @@ struct Segment {
 // the first), the tally, the title again and the end.
 std::vector<Segment> MakeScript() {
     const std::vector<game_test::BuiltLevel> levels = game_test::BuildGameMazes();
-    std::vector<Segment> script{{"title", {}},        {"help page", {"F1"}}, {"title", {"Escape"}},
+    std::vector<Segment> script{{"title", {}},         {"help page", {"F1"}}, {"title", {"Escape"}},
                                 {"info page", {"F2"}}, {"title", {"Escape"}}, {"level 1", {"Enter"}}};
     for (int level = 1; level <= kLevelCount; ++level) {
         const game_test::BuiltLevel& built = levels[size_t(level - 1)];
@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
         WritePicture(directory + PictureName(segment));
         settled = 0;
         ++segment;
-        for (const std::string& key : script[segment].keys) HeadlessPressKey(KeyBytes(key), kKeySpacingMicros);
+        for (const std::string& key : script[segment].keys)
+            HeadlessPressKey(KeyBytes(key), kKeySpacingMicros);
         lastKeyMicros = HeadlessNowMicros() + int64_t(script[segment].keys.size()) * kKeySpacingMicros;
     });
     const int exitStatus = HeadlessRunProgram([] { TitleMenu(); });
@@ -155,14 +156,17 @@ int main(int argc, char** argv) {
     std::ofstream json(directory + "script.json");
     json << "{\n  \"exitStatus\": " << exitStatus << ",\n  \"segments\": [\n";
     for (size_t i = 0; i < script.size(); ++i) {
-        json << "    {\"what\": \"" << script[i].what << "\", \"picture\": \"" << PictureName(i) << "\", \"keys\": [";
-        for (size_t k = 0; k < script[i].keys.size(); ++k) json << (k ? ", " : "") << '"' << script[i].keys[k] << '"';
+        json << "    {\"what\": \"" << script[i].what << "\", \"picture\": \"" << PictureName(i)
+             << "\", \"keys\": [";
+        for (size_t k = 0; k < script[i].keys.size(); ++k)
+            json << (k ? ", " : "") << '"' << script[i].keys[k] << '"';
         json << "]}" << (i + 1 < script.size() ? "," : "") << "\n";
     }
     // The running clock and the times are the only things the time of day
     // decides: the comparison leaves them out.
     json << "  ],\n  \"masks\": [";
-    for (int level = 1; level <= kLevelCount; ++level) json << CellRectangle(kClockRow, ClockColumn(level), 4) << ", ";
+    for (int level = 1; level <= kLevelCount; ++level)
+        json << CellRectangle(kClockRow, ClockColumn(level), 4) << ", ";
     json << CellRectangle(kTallyTimeRow, kTallyTimeColumn, kTallyTimeCells) << "],\n  \"tones\": [";
     const std::vector<RecordedTone>& tones = HeadlessTones();
     for (size_t i = 0; i < tones.size(); ++i) {
