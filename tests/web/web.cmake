@@ -24,14 +24,9 @@ gtest_discover_tests(zirk_web_keys_tests DISCOVERY_TIMEOUT 60)
 if(ZIRK_SANITIZE)
   return()
 endif()
-find_package(Python3 COMPONENTS Interpreter)
-find_program(ZIRK_EMCMAKE emcmake)
-find_program(ZIRK_CHROMIUM NAMES chromium chromium-browser)
-if(NOT Python3_Interpreter_FOUND OR NOT ZIRK_EMCMAKE OR NOT ZIRK_CHROMIUM)
-  message(WARNING "python3, emcmake or chromium not found: the browser tests are not registered "
-                  "(scripts/setup-debian test installs them)")
-  return()
-endif()
+# Not skipped when Emscripten or Chromium is missing: scripts/setup-debian
+# test installs them, and the tests then say what they lack.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(ZIRK_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web)
 add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web build ${ZIRK_WEB_BUILD_DIR})
