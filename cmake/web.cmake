@@ -30,6 +30,16 @@ set(ZIRK_WEB_LINK_OPTIONS
   -fexceptions -Oz
   -sENVIRONMENT=web
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zirk_web_wait','zirk_web_end']"
+  # Asyncify takes every function that may throw or call through a pointer
+  # for one that may wait. These never wait: allocation, formatting,
+  # throwing and its helpers. Leaving them as they are saves a seventh of
+  # the module.
+  "-sASYNCIFY_REMOVE=['operator new*','operator delete*','malloc','free','emmalloc_*',\
+'std::__2::__libcpp_allocate*','std::__2::__libcpp_deallocate*','std::__2::allocator_traits*',\
+'std::__2::lock_guard*','std::terminate*','printf_core','fmt_fp','pop_arg*','RaiseRunTimeError*',\
+'std::__2::__throw_*']"
+  # Only what the page's script and the embedded files use of the run-time.
+  "-sINCOMING_MODULE_JS_API=['preRun']" -sTEXTDECODER=2
   -sMALLOC=emmalloc
   -sINITIAL_MEMORY=16777216
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
