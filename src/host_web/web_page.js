@@ -8,6 +8,8 @@ var zirkPage = {
   tones: [],    // every tone and silence as it began: {divisor, units, at}
   idlePolls: 0, // polls in a row that found nothing to do
   pendingKeys: 0, // keys in the program's type-ahead queue
+  keyTimes: [],     // performance.now() at every key-down
+  pictureTimes: [], // performance.now() at every changed picture
   ended: false,
   exitStatus: null,
   wakeUp: null,
@@ -59,7 +61,10 @@ var zirkPage = {
   onKey: function(event) {
     if (this.ended) return;
     var down = event.type == 'keydown';
-    if (down) this.startAudio();
+    if (down) {
+      this.keyTimes.push(performance.now());
+      this.startAudio();
+    }
     if (this.browserKeeps(event)) return;
     event.preventDefault();
     // An Esc that leaves full screen is the browser's.
@@ -132,6 +137,7 @@ var zirkPage = {
     }
     this.pictureContext.putImageData(this.imageData, 0, 0, x, y, width, height);
     this.render();
+    this.pictureTimes.push(performance.now());
   },
   // The picture as shown, 640 x 480 RGBA, in base 64 (for the tests).
   pictureBase64: function() {
