@@ -49,13 +49,21 @@ namespace {
 
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
 // The poll's wait grows while the picture stands still and drops back at a
-// change or a key. A picture still for longer than the running clock's
-// period has no clock on it, and the host may sleep longer; a key still
-// ends the wait at once.
+// change or a key. Without a key only the running clock changes the
+// picture, once a second: once it has been seen to change, the host sleeps
+// until just before its next change and then looks closely. A picture still
+// for longer than the clock's period has no clock on it: nothing changes it
+// but a key, and a key ends any wait at once.
 constexpr int kShortestWaitMillis = 1;
 constexpr int kLongestWaitMillis = 16;
 constexpr double kStillPictureMillis = 1500;
-constexpr int kLongestStillWaitMillis = 50;
+constexpr int kLongestStillWaitMillis = 1000;
+constexpr double kClockPeriodMillis = 1000;
+constexpr double kClockEarlyMillis = 5;  // wakes this long before the change is due
+constexpr double kClockLateMillis = 30;  // gives up looking this long after it
+constexpr int kClockLookMillis = 2;      // the close look's wait
+// A change this soon after a key may be the key's doing.
+constexpr double kKeyEchoMillis = 200;
 // While a tone plays the audio output wakes the program as it goes.
 constexpr int kSoundWaitMillis = 20;
 // Samples rendered ahead of the output: enough to ride out a slow frame,
@@ -88,7 +96,9 @@ struct HostState {
     PcKeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
     double lastChangeMillis = 0;
-    double lastTurnMillis = 0;  // when the browser last had its turn
+    double lastKeyMillis = -1e9;
+    double clockChangeMillis = -1e9;  // the running clock's last change seen
+    double lastTurnMillis = 0;        // when the browser last had its turn
     int idlePolls = 0;
     TimeOfDayStart timeOfDay;
 };
@@ -157,8 +167,10 @@ bool ShowPicture() {
 }
 
 void PictureChanged() {
+    const double now = zirk_web_now_millis();
     host.pollWaitMillis = kShortestWaitMillis;
-    host.lastChangeMillis = zirk_web_now_millis();
+    host.lastChangeMillis = now;
+    if (now - host.lastKeyMillis > kKeyEchoMillis && !SoundBusy()) host.clockChangeMillis = now;
 }
 
 // Frames at the sample rate in so many milliseconds.
@@ -238,7 +250,9 @@ bool TakeKeys() {
                                 static_cast<int>(bytes.size()));
         }
     }
-    return !keys.empty();
+    if (keys.empty()) return false;
+    host.lastKeyMillis = zirk_web_now_millis();
+    return true;
 }
 
 // performance.now(): steady, unlike Date.
@@ -250,9 +264,14 @@ void Wait(int millis) {
     host.lastTurnMillis = zirk_web_now_millis();
 }
 
-int LongestWaitMillis() {
-    const bool still = zirk_web_now_millis() - host.lastChangeMillis > kStillPictureMillis;
-    return still ? kLongestStillWaitMillis : kLongestWaitMillis;
+// How long an idle poll sleeps, unless a key or the audio output wakes it.
+int IdleWaitMillis() {
+    const double now = zirk_web_now_millis();
+    const double due = host.clockChangeMillis + kClockPeriodMillis;
+    if (now < due - kClockEarlyMillis) return static_cast<int>(due - kClockEarlyMillis - now) + 1;
+    if (now < due + kClockLateMillis) return kClockLookMillis;
+    const bool still = now - host.lastChangeMillis > kStillPictureMillis;
+    return std::min(host.pollWaitMillis, still ? kLongestStillWaitMillis : kLongestWaitMillis);
 }
 
 }  // namespace
@@ -278,11 +297,11 @@ void HostPoll() {
     }
     host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
     zirk_web_status(host.idlePolls, 0);
-    Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : host.pollWaitMillis);
+    Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis());
     const bool keyCame = TakeKeys();
     if (keyCame) host.idlePolls = 0;
     host.pollWaitMillis =
-        keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, LongestWaitMillis());
+        keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestStillWaitMillis);
     FeedSpeaker();
     if (ShowPicture()) PictureChanged();
 }

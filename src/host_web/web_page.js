@@ -112,11 +112,16 @@ var zirkPage = {
   },
   // Sharp at every size: a whole multiple by repeating pixels, anything in
   // between by scaling smoothly down from the next whole multiple above.
-  render: function() {
+  // Only the rectangle x, y, w, h of the picture changed (all of it when
+  // none is given): only what it covers on the canvas is drawn again.
+  render: function(x, y, w, h) {
     if (!this.context || !this.imageData) return;
+    if (x === undefined) {
+      x = 0, y = 0, w = 640, h = 480;
+    }
     var width = this.canvas.width, height = this.canvas.height;
     var multiple = Math.ceil(width / 640);
-    var source = this.picture;
+    var source = this.picture, scale = 1;
     if (width % 640 != 0 && multiple > 1) {
       if (this.enlarged.width != 640 * multiple) {
         this.enlarged.width = 640 * multiple;
@@ -124,19 +129,38 @@ var zirkPage = {
         this.enlargedContext = this.enlarged.getContext('2d', {alpha: false});
       }
       this.enlargedContext.imageSmoothingEnabled = false;
-      this.enlargedContext.drawImage(this.picture, 0, 0, this.enlarged.width, this.enlarged.height);
+      this.enlargedContext.drawImage(this.picture, x, y, w, h, x * multiple, y * multiple, w * multiple,
+                                     h * multiple);
       source = this.enlarged;
+      scale = multiple;
     }
-    this.context.imageSmoothingEnabled = width % 640 != 0;
-    this.context.imageSmoothingQuality = 'high';
-    this.context.drawImage(source, 0, 0, width, height);
+    var context = this.context, across = width / 640, down = height / 480;
+    context.imageSmoothingEnabled = width % 640 != 0;
+    context.imageSmoothingQuality = 'high';
+    if (w == 640 && h == 480) {
+      context.drawImage(source, 0, 0, width, height);
+      return;
+    }
+    // A smooth scale blends each pixel with its neighbours: the source
+    // reaches two pixels further, the drawing stays inside the changed
+    // rectangle's own canvas pixels.
+    var left = Math.max(0, x - 2), top = Math.max(0, y - 2);
+    var right = Math.min(640, x + w + 2), bottom = Math.min(480, y + h + 2);
+    context.save();
+    context.beginPath();
+    context.rect(Math.floor(x * across), Math.floor(y * down), Math.ceil((x + w) * across) - Math.floor(x * across),
+                 Math.ceil((y + h) * down) - Math.floor(y * down));
+    context.clip();
+    context.drawImage(source, left * scale, top * scale, (right - left) * scale, (bottom - top) * scale,
+                      left * across, top * down, (right - left) * across, (bottom - top) * down);
+    context.restore();
   },
   present: function(rgba, x, y, width, height) {
     if (!this.imageData || this.imageData.data.buffer !== HEAPU8.buffer) {
       this.imageData = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
     }
     this.pictureContext.putImageData(this.imageData, 0, 0, x, y, width, height);
-    this.render();
+    this.render(x, y, width, height);
     this.pictureTimes.push(performance.now());
   },
   // The picture as shown, 640 x 480 RGBA, in base 64 (for the tests).
@@ -174,6 +198,7 @@ var zirkPage = {
       audio.node.port.onmessage = function(message) { page.audioProgress(message.data); };
       audio.node.connect(audio.context.destination);
       audio.played = audio.posted;
+      page.armIdleSuspend();
     }, function() { audio.failed = true; });
   },
   // 1 while an audio output plays what is posted, 0 while the speaker must
@@ -214,15 +239,18 @@ var zirkPage = {
     var audio = this.audio;
     audio.played = Math.max(audio.played, data.played);
     this.logTonesPlayed();
-    // A running output costs a little even in silence: it stops after a
-    // second with nothing to play.
-    if (data.drained && audio.played >= audio.posted && !audio.idleTimer) {
-      audio.idleTimer = setTimeout(function() {
-        audio.idleTimer = 0;
-        if (audio.played >= audio.posted) audio.context.suspend();
-      }, 1000);
-    }
+    if (data.drained && audio.played >= audio.posted && !audio.idleTimer) this.armIdleSuspend();
     this.wake();
+  },
+  // A running output costs a little even in silence: it stops after a
+  // second with nothing to play.
+  armIdleSuspend: function() {
+    var audio = this.audio;
+    clearTimeout(audio.idleTimer);
+    audio.idleTimer = setTimeout(function() {
+      audio.idleTimer = 0;
+      if (audio.played >= audio.posted) audio.context.suspend();
+    }, 1000);
   },
   toneStarted: function(streamFrame, divisor, units) {
     var tone = {divisor: divisor, units: units, at: performance.now()};

@@ -193,6 +193,7 @@ class BrowserTest(unittest.TestCase):
 
     def test_3_sharp_at_a_whole_multiple(self):
         # 1280 x 960: each picture pixel is a 2 x 2 block of the canvas.
+        self.browser.wait_for_js("Module.zirk.canvas.width == 1280", "the canvas at 1280 x 960")
         differing = self.page.js("""(() => {
             const z = Module.zirk, c = z.canvas;
             if (c.width != 1280 || c.height != 960) return 'canvas ' + c.width + 'x' + c.height;
@@ -203,6 +204,32 @@ class BrowserTest(unittest.TestCase):
               const a = (y * 1280 + x) * 4, b = ((y >> 1) * 640 + (x >> 1)) * 4;
               if (shown[a] != source[b] || shown[a + 1] != source[b + 1] || shown[a + 2] != source[b + 2]) ++count;
             }
+            return count;
+        })()""")
+        self.assertEqual(differing, 0)
+
+    def test_3_changed_rectangle_drawn_as_the_whole_picture(self):
+        # At a size between whole multiples the picture is scaled smoothly;
+        # drawing only a changed rectangle must give the canvas the whole
+        # picture's drawing would.
+        self.browser.viewport(1000, 750)
+        self.addCleanup(self.browser.viewport, 1280, 960)
+        self.browser.wait_for_js("Module.zirk.canvas.width == 1000", "the canvas at 1000 x 750")
+        differing = self.page.js("""(() => {
+            const z = Module.zirk, c = z.canvas, p = z.pictureContext;
+            const saved = p.getImageData(0, 0, 640, 480);
+            for (let i = 0; i < 7; ++i) {
+              p.fillStyle = ['#f00', '#0f0', '#00f', '#fff', '#ff0', '#0ff', '#f0f'][i];
+              p.fillRect(101 + 3 * i, 57 + 2 * i, 5 + i, 3);
+            }
+            z.render(100, 56, 40, 20);
+            const partial = z.context.getImageData(0, 0, c.width, c.height).data;
+            z.render();
+            const whole = z.context.getImageData(0, 0, c.width, c.height).data;
+            p.putImageData(saved, 0, 0);
+            z.render();
+            let count = 0;
+            for (let i = 0; i < whole.length; ++i) if (partial[i] != whole[i]) ++count;
             return count;
         })()""")
         self.assertEqual(differing, 0)
