@@ -10,6 +10,12 @@ set(ZIRK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 # A run-time error is a C++ exception; the program's waits give the browser
 # its turn through Asyncify.
 target_compile_options(zirk_core PUBLIC -fexceptions -Oz)
+# A run-time error is caught once, at the top, and then ends the program; so
+# is a failed allocation of a maze's grids. Only those two functions catch:
+# the frames in between need no landing pads (what they would free is freed
+# with the page).
+target_compile_options(zirk_core PUBLIC
+  "-sEXCEPTION_CATCHING_ALLOWED=['_Z9TitleMenuv','_ZN12_GLOBAL__N_111CreateGridsER8MazeGridss']")
 
 # The audio output's processor goes into the page as text: an audio worklet
 # is loaded from a Blob, as a file path does not load from disk.
@@ -18,14 +24,22 @@ add_custom_command(OUTPUT ${ZIRK_WORKLET_SOURCE}
   COMMAND ${CMAKE_COMMAND} -DINPUT=${ZIRK_WEB_DIR}/speaker_worklet.js -DOUTPUT=${ZIRK_WORKLET_SOURCE}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_text_to_js.cmake
   DEPENDS ${ZIRK_WEB_DIR}/speaker_worklet.js ${PROJECT_SOURCE_DIR}/cmake/web_text_to_js.cmake)
-add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE})
+# The pages, in the page's own disk.
+set(ZIRK_PAGE_FILES_SOURCE ${CMAKE_BINARY_DIR}/web_page_files.js)
+set(ZIRK_WEB_PAGES ${PROJECT_SOURCE_DIR}/data/hilfe.dat ${PROJECT_SOURCE_DIR}/data/info.dat)
+string(REPLACE ";" "|" ZIRK_WEB_PAGE_LIST "${ZIRK_WEB_PAGES}")
+add_custom_command(OUTPUT ${ZIRK_PAGE_FILES_SOURCE}
+  COMMAND ${CMAKE_COMMAND} "-DFILES=${ZIRK_WEB_PAGE_LIST}" -DOUTPUT=${ZIRK_PAGE_FILES_SOURCE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_files_to_js.cmake
+  DEPENDS ${ZIRK_WEB_PAGES} ${PROJECT_SOURCE_DIR}/cmake/web_files_to_js.cmake VERBATIM)
+add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
 
 add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp)
 target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation)
 
 set(ZIRK_WEB_LINK_INPUTS
-  ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_page.js ${ZIRK_WORKLET_SOURCE}
-  ${PROJECT_SOURCE_DIR}/data/hilfe.dat ${PROJECT_SOURCE_DIR}/data/info.dat)
+  ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_disk.js ${ZIRK_WEB_DIR}/web_page.js
+  ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
 set(ZIRK_WEB_LINK_OPTIONS
   -fexceptions -Oz
   -sENVIRONMENT=web
@@ -42,13 +56,14 @@ set(ZIRK_WEB_LINK_OPTIONS
   "-sINCOMING_MODULE_JS_API=['preRun']" -sTEXTDECODER=2
   -sMALLOC=emmalloc
   -sINITIAL_MEMORY=16777216
-  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  # The page's own disk in place of Emscripten's file system, which is
+  # more than half of the script.
+  -sFILESYSTEM=0
   "SHELL:--js-library ${ZIRK_WEB_DIR}/web_library.js"
+  "SHELL:--js-library ${ZIRK_WEB_DIR}/web_disk.js"
   "SHELL:--pre-js ${ZIRK_WORKLET_SOURCE}"
-  "SHELL:--pre-js ${ZIRK_WEB_DIR}/web_page.js"
-  # The pages are read from the working directory of the virtual file system.
-  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/hilfe.dat@/hilfe.dat"
-  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/info.dat@/info.dat")
+  "SHELL:--pre-js ${ZIRK_PAGE_FILES_SOURCE}"
+  "SHELL:--pre-js ${ZIRK_WEB_DIR}/web_page.js")
 
 function(zirk_web_program target directory)
   add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)

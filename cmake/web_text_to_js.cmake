@@ -1,6 +1,15 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Writes a script file as a JavaScript string: var zirkSpeakerSource = `...`.
-file(READ ${INPUT} text)
+# Writes a script file as a JavaScript string: var zirkSpeakerSource = `...`,
+# without its comments and indentation (it is downloaded with the page).
+file(STRINGS ${INPUT} lines)
+set(text "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^ +" "" line "${line}")
+  string(REGEX REPLACE " *//.*$" "" line "${line}")
+  if(NOT line STREQUAL "")
+    string(APPEND text "${line}\n")
+  endif()
+endforeach()
 string(FIND "${text}" "`" backtick)
 string(FIND "${text}" "\${" substitution)
 string(FIND "${text}" "\\" backslash)

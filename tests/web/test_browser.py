@@ -270,23 +270,43 @@ class BrowserTest(unittest.TestCase):
         self.assertIn(("log", f"program exited (with status: {self.reference['exitStatus']})"), messages)
         self.assertEqual([m for m in messages if m[0] in ("error", "exception", "assert")], [])
 
-    def test_5_missing_page_gives_the_trap_line(self):
-        # Started again from the closing line's button.
+    def test_5_page_files_on_the_pages_disk(self):
+        # Each case in a fresh run, the first started again from the
+        # closing line's button: what the page's disk holds in place of
+        # hilfe.dat, and the error number F1 then ends in (None: the help
+        # page shows, found whatever its letter case).
+        cases = [
+            ("missing", "Module.FS.unlink('/hilfe.dat')", 53),
+            ("a directory", "Module.FS.unlink('/hilfe.dat'); Module.FS.mkdir('/hilfe.dat')", 75),
+            ("in capitals", "Module.FS.writeFile('/HILFE.DAT', Module.FS.readFile('/hilfe.dat')); "
+                            "Module.FS.unlink('/hilfe.dat')", None),
+        ]
         self.browser.wait_for_js("Module.zirk.ended", "the end of the first run", 60)
-        first_messages = len(self.browser.console_messages())
-        self.page.js("document.getElementById('again').click()")
-        time.sleep(0.2)
-        self.page.wait_for_title()
-        self.page.js("Module.FS.unlink('/hilfe.dat')")
-        self.page.press("F1")
-        self.browser.wait_for_js("Module.zirk.ended", "the trap")
-        line = "Fehler mit Fehlernummer =  53  bei der Durchführung von ZIRK 1.0!"
-        self.assertEqual(self.page.js("document.getElementById('report').textContent"), line)
-        messages = self.browser.console_messages()[first_messages:]
-        self.assertIn(("error", line), messages)
-        self.assertIn(("log", "program exited (with status: 1)"), messages)
-        self.assertEqual([m for m in messages if m[0] in ("exception", "assert") or
-                          (m[0] == "error" and m[1] != line)], [])
+        for number, (what, change, error) in enumerate(cases):
+            with self.subTest(what):
+                first_messages = len(self.browser.console_messages())
+                if number == 0:
+                    self.page.js("document.getElementById('again').click()")
+                else:
+                    self.page.js("location.reload()")
+                time.sleep(0.2)
+                self.page.wait_for_title()
+                self.page.js(change)
+                self.page.press("F1")
+                if error is None:
+                    self.page.wait_taken(1)
+                    self.page.wait_settled()
+                    self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][1]["rgb"],
+                                                          []), 0)
+                    continue
+                self.browser.wait_for_js("Module.zirk.ended", "the trap")
+                line = f"Fehler mit Fehlernummer =  {error}  bei der Durchführung von ZIRK 1.0!"
+                self.assertEqual(self.page.js("document.getElementById('report').textContent"), line)
+                messages = self.browser.console_messages()[first_messages:]
+                self.assertIn(("error", line), messages)
+                self.assertIn(("log", "program exited (with status: 1)"), messages)
+                self.assertEqual([m for m in messages if m[0] in ("exception", "assert") or
+                                  (m[0] == "error" and m[1] != line)], [])
 
     def test_6_single_file_page_plays_from_disk(self):
         self.browser.navigate("file://" + os.path.join(SITE, "zirk.html"))
