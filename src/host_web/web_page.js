@@ -64,6 +64,7 @@ var zirkPage = {
     if (down) {
       this.keyTimes.push(performance.now());
       this.startAudio();
+      this.showTouch(false);
     }
     if (this.browserKeeps(event)) return;
     event.preventDefault();
@@ -97,8 +98,27 @@ var zirkPage = {
   // The canvas fills the window keeping 4:3, in whole device pixels.
   layout: function() {
     if (!this.canvas) return;
+    // The room for the picture: all of the window, or with the touch
+    // controls beside it (landscape) or below it (portrait), never over it.
+    var roomWidth = window.innerWidth, roomHeight = window.innerHeight, left = 0, top = 0;
+    var controls = document.getElementById('touch');
+    if (controls) controls.className = '';
+    if (this.touch.shown && controls) {
+      if (roomWidth > roomHeight) {
+        var side = Math.min(Math.max(roomWidth * 0.22, 150), 240);
+        roomWidth -= 2 * side;
+        left = side;
+        controls.className = 'landscape';
+        controls.style.setProperty('--side', side + 'px');
+      } else {
+        var below = Math.min(Math.max(roomHeight * 0.4, 170), 320);
+        roomHeight -= below;
+        controls.className = 'portrait';
+        controls.style.setProperty('--below', below + 'px');
+      }
+    }
     var ratio = window.devicePixelRatio || 1;
-    var width = Math.floor(Math.min(window.innerWidth, window.innerHeight * 4 / 3) * ratio);
+    var width = Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio);
     var height = Math.floor(width * 3 / 4);
     width = Math.max(1, Math.round(height * 4 / 3));
     height = Math.max(1, height);
@@ -106,8 +126,8 @@ var zirkPage = {
     this.canvas.height = height;
     this.canvas.style.width = width / ratio + 'px';
     this.canvas.style.height = height / ratio + 'px';
-    this.canvas.style.left = (window.innerWidth - width / ratio) / 2 + 'px';
-    this.canvas.style.top = (window.innerHeight - height / ratio) / 2 + 'px';
+    this.canvas.style.left = left + (roomWidth - width / ratio) / 2 + 'px';
+    this.canvas.style.top = top + (roomHeight - height / ratio) / 2 + 'px';
     this.render();
   },
   // Sharp at every size: a whole multiple by repeating pixels, anything in
@@ -280,6 +300,140 @@ var zirkPage = {
     this.wake();
   },
 
+  // ---- touch controls and the gamepad ----------------------------------------
+
+  // A held direction repeats as a held key does on the PC: after half a
+  // second, 10.9 times a second.
+  repeatDelay: 500,
+  repeatInterval: 92,
+  holds: {},  // by source ('touch', 'pad'): {name, timer}
+  hold: function(source, name) {
+    var held = this.holds[source];
+    if (held && held.name == name) return;
+    this.release(source);
+    var page = this, hold = {name: name, timer: 0};
+    this.holds[source] = hold;
+    this.keyEvent(1, name, name, {});
+    hold.timer = setTimeout(function repeat() {
+      page.keyEvent(1, name, name, {repeat: true});
+      hold.timer = setTimeout(repeat, page.repeatInterval);
+    }, this.repeatDelay);
+  },
+  release: function(source) {
+    var held = this.holds[source];
+    if (!held) return;
+    clearTimeout(held.timer);
+    delete this.holds[source];
+    this.keyEvent(2, held.name, held.name, {});
+  },
+
+  touch: {shown: false},
+  showTouch: function(shown) {
+    var controls = document.getElementById('touch');
+    if (!controls || this.touch.shown == shown) return;
+    this.touch.shown = shown;
+    controls.hidden = !shown;
+    this.layout();
+  },
+  // The d-pad's direction under a touch: the axis it is further out on,
+  // nothing near the middle.
+  padDirection: function(element, touch) {
+    var box = element.getBoundingClientRect();
+    var x = (touch.clientX - box.left) / box.width - 0.5, y = (touch.clientY - box.top) / box.height - 0.5;
+    if (Math.abs(x) < 0.1 && Math.abs(y) < 0.1) return null;
+    if (Math.abs(x) > Math.abs(y)) return x < 0 ? 'ArrowLeft' : 'ArrowRight';
+    return y < 0 ? 'ArrowUp' : 'ArrowDown';
+  },
+  startTouch: function() {
+    var page = this;
+    document.addEventListener('touchstart', function() {
+      page.startAudio();
+      page.showTouch(true);
+    }, {capture: true, passive: true});
+    var dpad = document.getElementById('dpad');
+    if (dpad) {
+      var steer = function(event) {
+        event.preventDefault();
+        var touch = event.targetTouches[0];
+        var direction = touch ? page.padDirection(dpad, touch) : null;
+        if (direction) page.hold('touch', direction);
+        else page.release('touch');
+      };
+      ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function(type) {
+        dpad.addEventListener(type, steer, {passive: false});
+      });
+    }
+    document.querySelectorAll('#touch button[data-key]').forEach(function(button) {
+      var name = button.dataset.key;
+      button.addEventListener('touchstart', function(event) {
+        event.preventDefault();
+        page.keyEvent(1, name, name, {});
+      }, {passive: false});
+      button.addEventListener('touchend', function(event) {
+        event.preventDefault();
+        page.keyEvent(2, name, name, {});
+      }, {passive: false});
+    });
+    document.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) this.showTouch(true);
+  },
+
+  // The pad by the standard mapping: the d-pad or the left stick steer, A
+  // and Start are Enter, B is Esc, Back is F1 and Y is F2. It is polled only
+  // while one is connected.
+  padButtons: [[0, 'Enter'], [9, 'Enter'], [1, 'Escape'], [8, 'F1'], [3, 'F2']],
+  padArrows: [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight']],
+  pad: {timer: 0, pressed: {}, stick: null},
+  stickOn: 0.5,   // the stick steers once it is this far out,
+  stickOff: 0.3,  // and until it is back within this
+  pollPad: function() {
+    var pad = this.pad;
+    var pads = Array.prototype.filter.call(navigator.getGamepads ? navigator.getGamepads() : [], Boolean);
+    if (pads.length == 0) {
+      clearInterval(pad.timer);
+      pad.timer = 0;
+      for (var index in pad.pressed) this.keyEvent(2, pad.pressed[index], pad.pressed[index], {});
+      pad.pressed = {};
+      pad.stick = null;
+      this.release('pad');
+      return;
+    }
+    var gamepad = pads[0], page = this;
+    var down = function(index) { return !!(gamepad.buttons[index] && gamepad.buttons[index].pressed); };
+    this.padButtons.forEach(function(entry) {
+      var index = entry[0], name = entry[1];
+      if (down(index) && !pad.pressed[index]) {
+        pad.pressed[index] = name;
+        page.startAudio();
+        page.keyEvent(1, name, name, {});
+      } else if (!down(index) && pad.pressed[index]) {
+        delete pad.pressed[index];
+        page.keyEvent(2, name, name, {});
+      }
+    });
+    var x = gamepad.axes[0] || 0, y = gamepad.axes[1] || 0;
+    var along = pad.stick == 'ArrowLeft' || pad.stick == 'ArrowRight' ? Math.abs(x) : Math.abs(y);
+    if (!pad.stick || along < this.stickOff) {
+      pad.stick = null;
+      if (Math.max(Math.abs(x), Math.abs(y)) > this.stickOn) {
+        pad.stick = Math.abs(x) > Math.abs(y) ? (x < 0 ? 'ArrowLeft' : 'ArrowRight') : (y < 0 ? 'ArrowUp' : 'ArrowDown');
+      }
+    }
+    var direction = pad.stick;
+    this.padArrows.forEach(function(entry) {
+      if (down(entry[0])) direction = entry[1];
+    });
+    if (direction) this.hold('pad', direction);
+    else this.release('pad');
+  },
+  startPad: function() {
+    var page = this;
+    window.addEventListener('gamepadconnected', function() {
+      if (!page.pad.timer) page.pad.timer = setInterval(page.pollPad.bind(page), 16);
+    });
+    window.addEventListener('gamepaddisconnected', function() { page.pollPad(); });
+  },
+
   // ---- the end ---------------------------------------------------------------
 
   report: function(line) {
@@ -311,6 +465,8 @@ var zirkPage = {
     if (button) button.addEventListener('click', function() { page.toggleFullscreen(); button.blur(); });
     var again = document.getElementById('again');
     if (again) again.addEventListener('click', function() { location.reload(); });
+    this.startTouch();
+    this.startPad();
     window.focus();
   },
 };
