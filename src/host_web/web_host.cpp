@@ -50,10 +50,10 @@ namespace {
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
 // The poll's wait grows while the picture stands still and drops back at a
 // change or a key. Without a key only the running clock changes the
-// picture, once a second: once it has been seen to change, the host sleeps
-// until just before its next change and then looks closely. A picture still
-// for longer than the clock's period has no clock on it: nothing changes it
-// but a key, and a key ends any wait at once.
+// picture, once a second: once it has been seen to change twice a second
+// apart, the host sleeps until just before its next change and then looks
+// closely. A picture still for longer than the clock's period has no clock
+// on it: nothing changes it but a key, and a key ends any wait at once.
 constexpr int kShortestWaitMillis = 1;
 constexpr int kLongestWaitMillis = 16;
 constexpr double kStillPictureMillis = 1500;
@@ -97,7 +97,8 @@ struct HostState {
     int pollWaitMillis = kShortestWaitMillis;
     double lastChangeMillis = 0;
     double lastKeyMillis = -1e9;
-    double clockChangeMillis = -1e9;  // the running clock's last change seen
+    double clockChangeMillis = -1e9;  // the last change no key or tone explains
+    bool clockRunning = false;        // two such changes a period apart: a running clock
     double lastTurnMillis = 0;        // when the browser last had its turn
     int idlePolls = 0;
     TimeOfDayStart timeOfDay;
@@ -170,7 +171,11 @@ void PictureChanged() {
     const double now = zirk_web_now_millis();
     host.pollWaitMillis = kShortestWaitMillis;
     host.lastChangeMillis = now;
-    if (now - host.lastKeyMillis > kKeyEchoMillis && !SoundBusy()) host.clockChangeMillis = now;
+    if (now - host.lastKeyMillis > kKeyEchoMillis && !SoundBusy()) {
+        const double apart = now - host.clockChangeMillis - kClockPeriodMillis;
+        host.clockRunning = apart > -kClockLateMillis && apart < kClockLateMillis;
+        host.clockChangeMillis = now;
+    }
 }
 
 // Frames at the sample rate in so many milliseconds.
@@ -268,8 +273,11 @@ void Wait(int millis) {
 int IdleWaitMillis() {
     const double now = zirk_web_now_millis();
     const double due = host.clockChangeMillis + kClockPeriodMillis;
-    if (now < due - kClockEarlyMillis) return static_cast<int>(due - kClockEarlyMillis - now) + 1;
-    if (now < due + kClockLateMillis) return kClockLookMillis;
+    if (host.clockRunning) {
+        if (now < due - kClockEarlyMillis) return static_cast<int>(due - kClockEarlyMillis - now) + 1;
+        if (now < due + kClockLateMillis) return kClockLookMillis;
+        host.clockRunning = false;  // it stopped, or came at another time: look for it again
+    }
     const bool still = now - host.lastChangeMillis > kStillPictureMillis;
     return std::min(host.pollWaitMillis, still ? kLongestStillWaitMillis : kLongestWaitMillis);
 }

@@ -253,7 +253,7 @@ var zirkPage = {
     var audio = this.audio;
     if (audio.node) audio.node.port.postMessage({flush: audio.posted});
     audio.played = audio.posted;
-    this.logTonesPlayed();
+    this.logTonesPlayed(true);
   },
   audioProgress: function(data) {
     var audio = this.audio;
@@ -282,9 +282,11 @@ var zirkPage = {
       this.logTonesPlayed();
     }
   },
-  logTonesPlayed: function() {
+  // A tone is heard when the output has played its first frame; a flush
+  // passes over all that was posted (all: true).
+  logTonesPlayed: function(all) {
     var pending = this.audio.pending;
-    while (pending.length > 0 && pending[0].frame < this.audio.played) {
+    while (pending.length > 0 && (all || pending[0].frame < this.audio.played)) {
       var tone = pending.shift();
       tone.at = performance.now();
       delete tone.frame;

@@ -106,6 +106,35 @@ def quick_mismatch_count(picture, reference, masks):
     return len(mismatches(picture, reference, masks))
 
 
+def play_script(page, reference, press, after=lambda segment: None, skip=()):
+    """Plays the reference's keys segment by segment with press(name), but
+    for those in skip; the settled pictures that differ from the reference's."""
+    masks = reference["masks"]
+    log_length = len(json.loads(page.key_log()))
+    wrong = []
+    for number, segment in enumerate(reference["segments"]):
+        for name in segment["keys"]:
+            if name in skip:
+                continue
+            press(name)
+            log_length += 1
+            page.wait_taken(log_length)
+        try:
+            if segment["what"] == "end":
+                page.browser.wait_for_js("Module.zirk.ended", "the end of the program")
+            else:
+                page.wait_settled()
+        except cdp.BrowserError as error:
+            raise cdp.BrowserError(f"segment {number} ({segment['what']}): {error}") from None
+        picture = page.picture()
+        count = quick_mismatch_count(picture, segment["rgb"], masks)
+        if count:
+            first = mismatches(picture, segment["rgb"], masks)[:3]
+            wrong.append(f"segment {number} ({segment['what']}): {count} pixels differ, first {first}")
+        after(segment)
+    return wrong
+
+
 class Page:
     """The page in the browser, and what its script tells about it."""
 
@@ -235,24 +264,9 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(differing, 0)
 
     def test_4_whole_run_matches_the_headless_host(self):
-        masks = self.reference["masks"]
-        log_length = len(json.loads(self.page.key_log()))
-        wrong = []
         audio_states = {}
-        for number, segment in enumerate(self.reference["segments"]):
-            for name in segment["keys"]:
-                self.page.press(name)
-                log_length += 1
-                self.page.wait_taken(log_length)
-            if segment["what"] == "end":
-                self.browser.wait_for_js("Module.zirk.ended", "the end of the program")
-            else:
-                self.page.wait_settled()
-            picture = self.page.picture()
-            count = quick_mismatch_count(picture, segment["rgb"], masks)
-            if count:
-                first = mismatches(picture, segment["rgb"], masks)[:3]
-                wrong.append(f"segment {number} ({segment['what']}): {count} pixels differ, first {first}")
+
+        def after(segment):
             if segment["what"] == "level 1 half way":
                 # Moves have sounded: the output runs, and stops a second
                 # after the last.
@@ -260,6 +274,8 @@ class BrowserTest(unittest.TestCase):
                 self.browser.wait_until(lambda: self.page.audio_state() == "suspended",
                                         "the audio output to stop", 3.0)
                 audio_states["idle"] = self.page.audio_state()
+
+        wrong = play_script(self.page, self.reference, self.page.press, after=after)
         self.assertEqual(wrong, [])
         self.assertEqual(audio_states, {"after a move": "running", "idle": "suspended"})
         tones = self.page.js("JSON.stringify(Module.zirk.tones.map(t => [t.divisor, t.units]))")
@@ -318,6 +334,173 @@ class BrowserTest(unittest.TestCase):
         self.page.wait_settled()
         self.assertEqual(segments[1]["what"], "help page")
         self.assertEqual(quick_mismatch_count(self.page.picture(), segments[1]["rgb"], []), 0)
+
+
+# A gamepad for the page, in place of navigator.getGamepads(): the test
+# presses its buttons and moves its stick through window.testPad.
+TEST_PAD = """
+window.testPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+window.testPadConnected = false;
+navigator.getGamepads = () => [window.testPadConnected ? window.testPad : null, null, null, null];
+"""
+# The script's keys as the pad gives them: a button, or the d-pad.
+PAD_BUTTONS = {"Enter": 0, "Escape": 1, "F1": 8, "F2": 3, "ArrowUp": 12, "ArrowDown": 13, "ArrowLeft": 14,
+               "ArrowRight": 15}
+# Touch controls' places: a button, or the d-pad's edge towards a direction.
+TOUCH_BUTTONS = {"Enter": "Enter", "Escape": "Escape", "F1": "F1", "F2": "F2"}
+DPAD_OFFSETS = {"ArrowUp": (0, -0.35), "ArrowDown": (0, 0.35), "ArrowLeft": (-0.35, 0), "ArrowRight": (0.35, 0)}
+
+
+class PhoneTest(unittest.TestCase):
+    """The page on a phone, with touch emulation and a test double for the gamepad."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = load_reference()
+        cls.server = serve(SITE)
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        cls.browser = cdp.Browser(width=400, height=850)
+        cls.addClassCleanup(cls.browser.close)
+        cls.addClassCleanup(cls.server.shutdown)
+        cls.browser.open_page()
+        cls.browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": TEST_PAD})
+        cls.browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        cls.page = Page(cls.browser)
+
+    def start(self, width, height):
+        self.browser.viewport(width, height, scale=2, mobile=True)
+        self.browser.navigate(self.url)
+        self.page.wait_for_title()
+        self.places = {}
+
+    def rect(self, selector):
+        return self.page.js(f"(() => {{ const r = document.querySelector('{selector}').getBoundingClientRect(); "
+                            f"return [r.left, r.top, r.width, r.height]; }})()")
+
+    def touch(self, kind, x=None, y=None):
+        points = [] if x is None else [{"x": x, "y": y}]
+        self.browser.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def dpad_point(self, name):
+        left, top, width, height = self.rect("#dpad")
+        dx, dy = DPAD_OFFSETS[name]
+        return left + width * (0.5 + dx), top + height * (0.5 + dy)
+
+    def tap(self, name):
+        if name not in self.places:  # the controls stay where they are
+            if name in TOUCH_BUTTONS:
+                left, top, width, height = self.rect(f"#actions button[data-key={TOUCH_BUTTONS[name]}]")
+                self.places[name] = (left + width / 2, top + height / 2)
+            else:
+                self.places[name] = self.dpad_point(name)
+        self.touch("touchStart", *self.places[name])
+        self.touch("touchEnd")
+
+    def controls_shown(self):
+        return not self.page.js("document.getElementById('touch').hidden")
+
+
+
+class TouchTest(PhoneTest):
+    """The page by touch alone."""
+
+    def test_1_controls_beside_the_picture_in_both_orientations(self):
+        for width, height, what in ((390, 844, "portrait"), (844, 390, "landscape")):
+            with self.subTest(what):
+                self.start(width, height)
+                # The first touch shows them, outside the picture, as does a
+                # coarse pointer.
+                self.touch("touchStart", 5, 5)
+                self.touch("touchEnd")
+                self.browser.wait_until(self.controls_shown, "the touch controls")
+                screen = self.rect("#screen")
+                self.assertAlmostEqual(screen[2] / screen[3], 4 / 3, delta=0.01)
+                self.assertLessEqual(screen[0] + screen[2], width + 0.5)
+                self.assertLessEqual(screen[1] + screen[3], height + 0.5)
+                selectors = ["#dpad"] + [f"#actions button[data-key={key}]" for key in TOUCH_BUTTONS.values()]
+                for selector in selectors:
+                    left, top, w, h = self.rect(selector)
+                    self.assertGreaterEqual(min(w, h), 48, selector)
+                    self.assertTrue(0 <= left and left + w <= width and 0 <= top and top + h <= height, selector)
+                    apart = (left >= screen[0] + screen[2] or left + w <= screen[0] or
+                             top >= screen[1] + screen[3] or top + h <= screen[1])
+                    self.assertTrue(apart, f"{selector} over the picture in {what}")
+                    if what == "portrait":
+                        self.assertGreaterEqual(top, screen[1] + screen[3], selector)
+                # A physical key hides them; the next touch brings them back.
+                self.browser.key("F3", key_code=114)
+                self.browser.wait_until(lambda: not self.controls_shown(), "the controls to hide")
+                self.touch("touchStart", 5, 5)
+                self.touch("touchEnd")
+                self.browser.wait_until(self.controls_shown, "the controls again")
+
+    def test_2_held_direction_repeats_and_slides(self):
+        self.start(390, 844)
+        self.touch("touchStart", 5, 5)
+        self.touch("touchEnd")
+        self.browser.wait_until(self.controls_shown, "the touch controls")
+        self.touch("touchStart", *self.dpad_point("ArrowUp"))
+        time.sleep(1.0)
+        # Slid to the right without lifting the thumb.
+        self.touch("touchMove", *self.dpad_point("ArrowRight"))
+        time.sleep(0.2)
+        self.touch("touchEnd")
+        self.page.wait_settled()
+        log = [tuple(key) for key in json.loads(self.page.key_log())]
+        up, right = (0, 72), (0, 77)
+        # Held for a second: the press and, after half a second, its repeats.
+        self.assertGreaterEqual(log.count(up), 4)
+        self.assertLessEqual(log.count(up), 8)
+        self.assertEqual(log[-1], right)
+        self.assertEqual(set(log), {up, right})
+
+    def test_3_whole_game_by_touch(self):
+        self.start(390, 844)
+        # No letters on the touch controls: the script's ignored "a" is left out.
+        wrong = play_script(self.page, self.reference, self.tap, skip=("a",))
+        self.assertEqual(wrong, [])
+        self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
+
+
+
+class PadTest(PhoneTest):
+    """The page with a gamepad alone."""
+
+    def pad_press(self, name):
+        """Presses the pad's button until the page has seen it and lets it go;
+        the same button again waits until the page has seen it let go."""
+        index = PAD_BUTTONS[name]
+        again = "true" if name == self.last_pad_key else "false"
+        self.last_pad_key = name
+        self.page.js(f"""new Promise(done => {{
+            const z = Module.zirk, button = testPad.buttons[{index}];
+            const held = () => !!z.pad.pressed[{index}] || (z.holds.pad && z.holds.pad.name == '{name}');
+            const until = (condition, then) => condition() ? then() : setTimeout(() => until(condition, then), 1);
+            until(() => !{again} || !held(), () => {{
+              testPad.buttons.forEach(other => other.pressed = false);
+              button.pressed = true;
+              until(held, () => {{ button.pressed = false; done(); }});
+            }});
+        }})""")
+
+    def test_whole_game_by_pad_and_its_stick(self):
+        self.start(844, 390)
+        self.page.js("testPadConnected = true; window.dispatchEvent(new Event('gamepadconnected'))")
+        # The stick steers past half way, and keeps steering until back
+        # within three tenths.
+        for value, held in ((0.45, None), (0.6, "ArrowRight"), (0.35, "ArrowRight"), (0.25, None)):
+            self.page.js(f"testPad.axes[0] = {value}")
+            time.sleep(0.05)
+            self.assertEqual(self.page.js("Module.zirk.holds.pad ? Module.zirk.holds.pad.name : null"), held, value)
+        self.page.wait_settled()
+        self.last_pad_key = None
+        wrong = play_script(self.page, self.reference, self.pad_press, skip=("a",))
+        self.assertEqual(wrong, [])
+        self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
+        # Gone with its pad: polling stops.
+        self.page.js("testPadConnected = false")
+        self.browser.wait_until(lambda: self.page.js("Module.zirk.pad.timer == 0"), "the polling to stop")
 
 
 def main():
