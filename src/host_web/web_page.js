@@ -382,7 +382,10 @@ var zirkPage = {
 
   // The pad by the standard mapping: the d-pad or the left stick steer, A
   // and Start are Enter, B is Esc, Back is F1 and Y is F2. It is polled only
-  // while one is connected.
+  // while one is connected. Chromium looks for pads on a thread of its own,
+  // a few percent of a core, from the moment a page listens for one: the
+  // page listens only after a click of the mouse, which a player with a pad
+  // at a computer gives to bring the page forward.
   padButtons: [[0, 'Enter'], [9, 'Enter'], [1, 'Escape'], [8, 'F1'], [3, 'F2']],
   padArrows: [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight']],
   pad: {timer: 0, pressed: {}, stick: null},
@@ -430,10 +433,15 @@ var zirkPage = {
   },
   startPad: function() {
     var page = this;
-    window.addEventListener('gamepadconnected', function() {
-      if (!page.pad.timer) page.pad.timer = setInterval(page.pollPad.bind(page), 16);
-    });
-    window.addEventListener('gamepaddisconnected', function() { page.pollPad(); });
+    var listen = function(event) {
+      if (event.pointerType != 'mouse') return;
+      window.removeEventListener('pointerdown', listen, true);
+      window.addEventListener('gamepadconnected', function() {
+        if (!page.pad.timer) page.pad.timer = setInterval(page.pollPad.bind(page), 16);
+      });
+      window.addEventListener('gamepaddisconnected', function() { page.pollPad(); });
+    };
+    window.addEventListener('pointerdown', listen, true);
   },
 
   // ---- the end ---------------------------------------------------------------

@@ -486,6 +486,10 @@ class PadTest(PhoneTest):
 
     def test_whole_game_by_pad_and_its_stick(self):
         self.start(844, 390)
+        # The page listens for pads after a click.
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 5, "y": 5, "button": "left",
+                                                           "clickCount": 1})
         self.page.js("testPadConnected = true; window.dispatchEvent(new Event('gamepadconnected'))")
         # The stick steers past half way, and keeps steering until back
         # within three tenths.
