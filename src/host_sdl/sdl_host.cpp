@@ -16,20 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "host_sdl/host_pacing.h"
+#include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/time_of_day.h"
-#ifdef ZIRK_BENCHMARK_TRACE
-#include "host_trace.h"
-#endif
-
-#ifndef ZIRK_HOST_PACING
-#define ZIRK_HOST_PACING 1
-#endif
 
 namespace {
 
@@ -38,16 +33,16 @@ namespace {
 // longest wait is below one display refresh, so the running clock still
 // turns over in the frame it is due in, while an idle screen wakes the
 // host only about 80 times a second.
-constexpr int kShortestWaitMillis = 1;
-constexpr int kLongestWaitMillis = 12;
+constexpr int kShortestWaitMillis = Paced(1);
+constexpr int kLongestWaitMillis = Paced(12);
 // The only thing that changes the picture by itself is the running clock,
 // once a second. A picture that has stood still for longer has no clock on
 // it (the title, a page, the tally), and the host may sleep longer; a key
 // still ends the wait at once.
 constexpr uint64_t kStillPictureMillis = 1500;
-constexpr int kLongestStillWaitMillis = 50;
+constexpr int kLongestStillWaitMillis = Paced(50);
 // A sound wait looks at the player about once a millisecond.
-constexpr int kSoundWaitMillis = 1;
+constexpr int kSoundWaitMillis = Paced(1);
 // Long work without a poll (a page printed) looks at the window this often,
 // well within the 20 ms a window may go without taking its events.
 constexpr uint64_t kKeepAliveMillis = 10;
@@ -131,9 +126,7 @@ bool TakeEvents(int waitMillis) {
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& key : keys) KeyboardPush(key);
-#ifdef ZIRK_BENCHMARK_TRACE
     TraceKeysReceived(keys.size());
-#endif
     return !keys.empty();
 }
 
@@ -151,7 +144,6 @@ void HostPoll() {
     AdvanceSilentSpeaker();
     if (!WindowOpen()) return;
     if (ShowPicture()) PictureChanged();
-#if ZIRK_HOST_PACING
     if (KeyboardPending() == 0) {
         // Ends at once when an event is already waiting.
         const bool keyCame = TakeEvents(host.pollWaitMillis);
@@ -161,7 +153,6 @@ void HostPoll() {
         AdvanceSilentSpeaker();
         return;
     }
-#endif
     if (TakeEvents(0)) host.pollWaitMillis = kShortestWaitMillis;
     ShowPicture();
 }
@@ -171,9 +162,9 @@ void HostWaitForSound() {
     AdvanceSilentSpeaker();
     if (WindowOpen()) {
         ShowPicture();
-        TakeEvents(ZIRK_HOST_PACING ? kSoundWaitMillis : 0);
+        TakeEvents(kSoundWaitMillis);
         ShowPicture();
-    } else if (ZIRK_HOST_PACING) {
+    } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSoundWaitMillis));
     }
     AdvanceSilentSpeaker();

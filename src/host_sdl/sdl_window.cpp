@@ -7,13 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_layout.h"
 #include "host_sdl/sdl_video_start.h"
 #include "services/host.h"
-#include "services/machine.h"
-#ifdef ZIRK_BENCHMARK_TRACE
-#include "host_trace.h"
-#endif
+#include "services/machine_host.h"
 
 namespace {
 
@@ -113,8 +111,7 @@ bool UploadPicture() {
 
     uint32_t colours[kAttributeCount];
     for (int i = 0; i < kAttributeCount; ++i) {
-        colours[i] = 0xFF000000u | uint32_t(ColourLevel8(palette[i].red)) << 16 |
-                     uint32_t(ColourLevel8(palette[i].green)) << 8 | ColourLevel8(palette[i].blue);
+        colours[i] = 0xFF000000u | PaletteEntryRgb(palette[i]);
     }
     void* texels = nullptr;
     int pitch = 0;
@@ -240,9 +237,7 @@ bool ShowPicture() {
     if (changed || display.redrawCount > 0) {
         display.redrawCount = std::max(0, display.redrawCount - 1);
         Render();
-#ifdef ZIRK_BENCHMARK_TRACE
         TracePresented(changed);
-#endif
     }
     return changed;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/machine.h"
+struct ToneEntry;
 
 // Opens the display (the game's window). False when there is none; the
 // caller then ends the program.

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/pixel_rows.h"
 #include "services/run_time_error.h"
 #include "services/text_cursor.h"

@@ -166,11 +166,7 @@ int HeadlessRunProgram(const std::function<void()>& body) {
     throw std::logic_error("the program returned without EndProgram");
 }
 
-uint32_t HeadlessShownColour(int x, int y) {
-    const PaletteEntry& colour = ScreenPalette()[PixelAt(x, y)];
-    return (uint32_t(ColourLevel8(colour.red)) << 16) | (uint32_t(ColourLevel8(colour.green)) << 8) |
-           ColourLevel8(colour.blue);
-}
+uint32_t HeadlessShownColour(int x, int y) { return PaletteEntryRgb(ScreenPalette()[PixelAt(x, y)]); }
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 // Thrown by EndProgram in place of ending the test process.
 struct ProgramEnded {
