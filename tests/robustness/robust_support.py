@@ -14,6 +14,9 @@ import time
 import harness
 
 NO_AUDIO = "zirk-no-such-driver"
+# The "within a second" in which the program ends once told to, with room
+# for the sanitizer build on two cores.
+END_SECONDS = 1.0
 
 
 def trap_line(number):

@@ -18,11 +18,7 @@ import subprocess
 import unittest
 
 import harness
-from robust_support import NO_AUDIO, SIGNAL_STATUS, Tree, exit_within, send_signal, start_shell_game
-
-# The "within a second" of the game's end, with room for the sanitizer build
-# on two cores.
-END_SECONDS = 1.5
+from robust_support import END_SECONDS, NO_AUDIO, SIGNAL_STATUS, Tree, exit_within, send_signal, start_shell_game
 
 
 class ProcessTest(unittest.TestCase):
