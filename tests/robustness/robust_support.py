@@ -93,6 +93,12 @@ def send_signal(game, number):
     os.kill(game.process.pid, number)
 
 
+def press_close_button(game):
+    """WM_DELETE_WINDOW sent from this process, so that the time to the
+    program's end counts from the event and not from starting a helper."""
+    harness.send_delete_window(game.xserver.display, game.window)
+
+
 SIGNAL_STATUS = {signal.SIGINT: 130, signal.SIGTERM: 143}
 
 

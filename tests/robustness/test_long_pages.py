@@ -14,7 +14,7 @@ import time
 import unittest
 
 import harness
-from robust_support import END_SECONDS, SIGNAL_STATUS, Tree, exit_within, send_signal
+from robust_support import END_SECONDS, SIGNAL_STATUS, Tree, exit_within, press_close_button, send_signal
 
 LONG_PAGE_LINES = 200_000
 LINE_NUMBER = re.compile(r"Zeile (\d+) ")
@@ -131,7 +131,7 @@ class LongPageTest(unittest.TestCase):
                 with self.subTest(page="growing" if growing else f"{LONG_PAGE_LINES} lines", ending=how):
                     game = self.printing_page(growing)
                     if how == "close button":
-                        game.close_window()
+                        press_close_button(game)
                         expected = 0
                     else:
                         send_signal(game, signal.SIGTERM)
