@@ -5,15 +5,22 @@ file(GLOB_RECURSE core_files
   ${SOURCE_DIR}/src/services/*.cpp ${SOURCE_DIR}/src/services/*.h
   ${SOURCE_DIR}/src/shell/*.cpp ${SOURCE_DIR}/src/shell/*.h
   ${SOURCE_DIR}/src/game/*.cpp ${SOURCE_DIR}/src/game/*.h)
-set(forbidden "#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|chrono|thread|cstdio|stdio\\.h|iostream)[>\"]")
+# Printing, files, directories, the clock, threads, processes, signals and
+# the host libraries. The machine's disk is the one unit that may reach the
+# file system, and the prelude reads the C library's headers only to poison
+# their calls (core_prelude.h).
+set(forbidden "#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|emscripten[^>\"]*|chrono|thread|future|cstdio|stdio\\.h|iostream|fstream|filesystem|cstdlib|stdlib\\.h|ctime|time\\.h|csignal|signal\\.h|unistd\\.h|fcntl\\.h|dirent\\.h|pthread\\.h|sys/[^>\"]*)[>\"]")
+set(exempt "/src/services/(disk\\.cpp|core_prelude\\.h)$")
 # What only a host calls: the picture, key presses, the audio stream.
 set(host_side "#[ \t]*include[ \t]*\"services/machine_host\\.h\"")
 set(found "")
 foreach(file ${core_files})
-  file(STRINGS ${file} lines REGEX "${forbidden}")
-  foreach(line ${lines})
-    list(APPEND found "${file}: ${line}")
-  endforeach()
+  if(NOT file MATCHES "${exempt}")
+    file(STRINGS ${file} lines REGEX "${forbidden}")
+    foreach(line ${lines})
+      list(APPEND found "${file}: ${line}")
+    endforeach()
+  endif()
   if(file MATCHES "/src/(game|shell)/")
     file(STRINGS ${file} lines REGEX "${host_side}")
     foreach(line ${lines})
