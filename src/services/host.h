@@ -23,6 +23,14 @@ void HostPoll();
 // the player progress, keeps the window alive and queues keys.
 void HostWaitForSound();
 
+// Called through long work that neither polls the keyboard nor waits (at
+// every printed line end, every block read from a page file), so that the
+// window stays alive while a long page is read and printed. The host acts
+// only every few milliseconds by its own clock: it shows the picture, takes
+// pending events (keys into the type-ahead queue, for the program to read
+// later) and honours the close button and signals. It never waits.
+void HostKeepAlive();
+
 // The local time of day in hundredths of a second since midnight.
 int32_t HostTimeOfDayCentiseconds();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/disk.h"
+#include "services/host.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 
@@ -44,6 +45,8 @@ void RaiseIfFailed(const DiskStatus& status) {
 }
 
 void Refill(TextFile& file) {
+    // A file of one endless line is read without a line end.
+    HostKeepAlive();
     size_t got = 0;
     RaiseIfFailed(DiskRead(file.disk, file.block, sizeof file.block, got));
     file.next = 0;

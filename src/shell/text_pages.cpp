@@ -8,13 +8,14 @@
 #include "services/disk.h"
 #include "services/host.h"
 #include "services/machine.h"
+#include "services/pc_keys.h"
 
 namespace {
 
 // Installed beside bin/ as <prefix>/share/zirk/; the build tree has the
 // same layout.
 constexpr char kDataDirectoryFromProgram[] = "../share/zirk/";
-constexpr char kEscape[] = "\x1b";
+constexpr char kEscape[] = {kPcEscape, '\0'};
 
 char LowerAscii(char character) {
     return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
