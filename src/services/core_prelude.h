@@ -11,7 +11,10 @@
 // <time.h>), which is why the calls are poisoned and not merely left
 // undeclared: printing, files, the clock, the environment, processes and
 // signals belong to the host, and a core file that names one does not
-// compile.
+// compile. A poisoned name is refused as any identifier, a member or a
+// local as well: such a thing takes another name (a fill's test is
+// "passable", not "open"). The header check (cmake/check_core_headers.cmake)
+// admits in the core only the standard headers read here.
 #pragma once
 
 #include <algorithm>
