@@ -11,7 +11,6 @@
 option(ZIRK_BENCHMARK_TRACE "Record key, picture and click times in the SDL host (benchmark builds)" OFF)
 if(ZIRK_BENCHMARK_TRACE)
   target_sources(zirk_sdl_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_trace.cpp)
-  target_include_directories(zirk_sdl_host PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_compile_definitions(zirk_sdl_host PRIVATE ZIRK_BENCHMARK_TRACE=1)
 endif()
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host_trace.h"
+#include "host_sdl/host_trace.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

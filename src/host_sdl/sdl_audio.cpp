@@ -6,10 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "services/machine.h"
-#ifdef ZIRK_BENCHMARK_TRACE
-#include "host_trace.h"
-#endif
+#include "host_sdl/host_trace.h"
+#include "services/machine_host.h"
 
 namespace {
 
@@ -31,9 +29,7 @@ Speaker speaker;
 void FillStream(void* /*unused*/, Uint8* stream, int byteCount) {
     // Mono, 16 bits: one sample per frame.
     SoundRender(reinterpret_cast<int16_t*>(stream), byteCount / 2);
-#ifdef ZIRK_BENCHMARK_TRACE
     TraceAudioRendered(reinterpret_cast<const int16_t*>(stream), byteCount / 2);
-#endif
 }
 
 // Frames at the sample rate since the clock started, without overflow on

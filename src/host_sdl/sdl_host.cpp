@@ -16,18 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "host_sdl/host_pacing.h"
+#include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_keys.h"
+#include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
-#include "services/machine.h"
-#ifdef ZIRK_BENCHMARK_TRACE
-#include "host_trace.h"
-#endif
-
-#ifndef ZIRK_HOST_PACING
-#define ZIRK_HOST_PACING 1
-#endif
+#include "services/machine_host.h"
+#include "services/time_of_day.h"
 
 namespace {
 
@@ -36,24 +33,53 @@ namespace {
 // longest wait is below one display refresh, so the running clock still
 // turns over in the frame it is due in, while an idle screen wakes the
 // host only about 80 times a second.
-constexpr int kShortestWaitMillis = 1;
-constexpr int kLongestWaitMillis = 12;
+constexpr int kShortestWaitMillis = Paced(1);
+constexpr int kLongestWaitMillis = Paced(12);
 // The only thing that changes the picture by itself is the running clock,
 // once a second. A picture that has stood still for longer has no clock on
 // it (the title, a page, the tally), and the host may sleep longer; a key
 // still ends the wait at once.
 constexpr uint64_t kStillPictureMillis = 1500;
-constexpr int kLongestStillWaitMillis = 50;
+constexpr int kLongestStillWaitMillis = Paced(50);
 // A sound wait looks at the player about once a millisecond.
-constexpr int kSoundWaitMillis = 1;
+constexpr int kSoundWaitMillis = Paced(1);
+// Long work without a poll (a page printed) looks at the window this often,
+// well within the 20 ms a window may go without taking its events.
+constexpr uint64_t kKeepAliveMillis = 10;
 
 struct HostState {
     KeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
     uint64_t lastChangeTicks = 0;
+    uint64_t lastKeepAliveTicks = 0;
+    bool timeOfDayTaken = false;
+    TimeOfDayStart timeOfDayStart{};
 };
 
 HostState host;
+
+int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The local time of day, read once; the steady clock carries it on.
+void TakeTimeOfDay() {
+    if (host.timeOfDayTaken) return;
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    const int64_t steady = SteadyMicros();
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now.tv_sec);
+#else
+    localtime_r(&now.tv_sec, &local);
+#endif
+    host.timeOfDayStart = {
+        LocalMicrosSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000), steady};
+    host.timeOfDayTaken = true;
+}
 
 void PictureChanged() {
     host.pollWaitMillis = kShortestWaitMillis;
@@ -100,25 +126,24 @@ bool TakeEvents(int waitMillis) {
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& key : keys) KeyboardPush(key);
-#ifdef ZIRK_BENCHMARK_TRACE
     TraceKeysReceived(keys.size());
-#endif
     return !keys.empty();
 }
 
 }  // namespace
 
 bool HostOpenDisplay() {
+    TakeTimeOfDay();
     if (!OpenWindow()) return false;
     OpenSpeaker();
     return true;
 }
 
 void HostPoll() {
+    EndOnCaughtSignal();
     AdvanceSilentSpeaker();
     if (!WindowOpen()) return;
     if (ShowPicture()) PictureChanged();
-#if ZIRK_HOST_PACING
     if (KeyboardPending() == 0) {
         // Ends at once when an event is already waiting.
         const bool keyCame = TakeEvents(host.pollWaitMillis);
@@ -128,35 +153,37 @@ void HostPoll() {
         AdvanceSilentSpeaker();
         return;
     }
-#endif
     if (TakeEvents(0)) host.pollWaitMillis = kShortestWaitMillis;
     ShowPicture();
 }
 
 void HostWaitForSound() {
+    EndOnCaughtSignal();
     AdvanceSilentSpeaker();
     if (WindowOpen()) {
         ShowPicture();
-        TakeEvents(ZIRK_HOST_PACING ? kSoundWaitMillis : 0);
+        TakeEvents(kSoundWaitMillis);
         ShowPicture();
-    } else if (ZIRK_HOST_PACING) {
+    } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSoundWaitMillis));
     }
     AdvanceSilentSpeaker();
 }
 
+void HostKeepAlive() {
+    EndOnCaughtSignal();
+    const uint64_t now = SDL_GetTicks64();
+    if (now - host.lastKeepAliveTicks < kKeepAliveMillis) return;
+    host.lastKeepAliveTicks = now;
+    AdvanceSilentSpeaker();
+    if (!WindowOpen()) return;
+    if (ShowPicture()) PictureChanged();
+    TakeEvents(0);
+}
+
 int32_t HostTimeOfDayCentiseconds() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now.tv_sec);
-#else
-    localtime_r(&now.tv_sec, &local);
-#endif
-    // A leap second (tm_sec 60) stays in the day's last second.
-    const int32_t seconds = std::min(86399, (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
-    return seconds * 100 + static_cast<int32_t>(now.tv_nsec / 10000000);
+    TakeTimeOfDay();
+    return TimeOfDayCentiseconds(host.timeOfDayStart, SteadyMicros());
 }
 
 void HostToneStarted(const ToneEntry& /*entry*/) {}
