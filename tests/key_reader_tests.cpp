@@ -48,10 +48,10 @@ TEST(KeyReader, ReturnsKeysTypedAheadOneAtATimeInOrder) {
     ReadKeyCode(code);
     EXPECT_EQ(code, 120);
     ReadKeyCode(code);
-    EXPECT_EQ(code, 1080);
+    EXPECT_EQ(code, kKeyDown);
     EXPECT_EQ(KeyboardPending(), 1);
     ReadKeyCode(code);
-    EXPECT_EQ(code, 13);
+    EXPECT_EQ(code, kKeyEnter);
 }
 
 TEST(KeyReader, WaitsUntilAKeyArrives) {
