@@ -6,9 +6,10 @@ presses; page files that are a FIFO or /dev/zero.
 
 Closing the window ends the program with status 0 at once, as Esc on the
 title screen does, also in the middle of a wait for sound. A page file that
-cannot be read ends the program through the error trap: its line on stderr,
-a line naming the page, the path tried and the system's reason, and status 1 (53 for a missing file, 75 for one that is no plain file, which
-is refused without reading from it). Nothing may hang: every run must end
+cannot be read ends the program through the error trap (53 for a missing
+file, 75 for one that is no plain file, which is refused without reading
+from it) with status 1: on stderr the trap's line and one that names the
+page, the path tried and the reason. Nothing may hang: every run must end
 within a few seconds.
 """
 import os
