@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/host.h"
 
@@ -20,6 +21,8 @@ bool HostOpenDisplay() { return true; }
 
 void HostPoll() {}
 
+void HostKeepAlive() {}
+
 // The audio clock jumps to the end of the entry now playing (or one frame
 // on, to let a waiting entry begin).
 void HostWaitForSound() {
@@ -33,6 +36,6 @@ void HostToneStarted(const ToneEntry& entry) { tones.push_back(entry); }
 
 void HostReportLine(std::string_view /*line*/) {}
 
-std::string HostProgramDirectory() { return ""; }
+std::vector<std::string> HostPageDirectories() { return {""}; }
 
 void HostEnd(int exitStatus) { throw NullHostProgramEnded{exitStatus}; }
