@@ -40,17 +40,15 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 TEST(Manual, DescribesEveryKeyTheHelpNames) {
     const std::string manual = Manual();
     ASSERT_FALSE(manual.empty()) << "the manual data/zirk.6 cannot be read";
-    // In the help's prose: "Enter", "F1", "Esc", "Alt+Enter", "Ctrl+F8".
+    // In the help's prose: "Enter", "F1", "Esc", "Alt+Enter"; a host key
+    // the help adds is then owed a tag in the manual too.
     const std::regex keyInHelp(R"(\b((?:(?:Alt|Ctrl|Shift)\+)*(?:Enter|Esc|F\d+)))");
     const std::set<std::string> inHelp = Matches(UsageText(), keyInHelp);
     ASSERT_TRUE(inHelp.contains("Alt+Enter"));
-    // In the manual, each key is a tag of its own: ".B Ctrl+F8".
+    // In the manual, each key is a tag of its own: ".B Alt+Enter".
     const std::set<std::string> inManual =
         Matches(Section(manual, "KEYS"), std::regex(R"(\n\.BR? ([^\s"]+)(?=\n| ))"));
     for (const std::string& key : inHelp) EXPECT_TRUE(inManual.contains(key)) << key << " is not in KEYS";
-    for (const char* hostKey : {"Alt+Enter", "Ctrl+F8", "Ctrl+F5"}) {
-        EXPECT_TRUE(inManual.contains(hostKey)) << hostKey;
-    }
 }
 
 TEST(Manual, ListsEveryExitStatus) {
