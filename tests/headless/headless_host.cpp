@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "services/host.h"
+#include "services/pc_keys.h"
 #include "shell/text_pages.h"
 
 namespace {
@@ -144,7 +145,7 @@ void HeadlessPressKey(std::string bytes, int64_t afterMicros) {
     host.keys.push_back(ScriptedKey{base + afterMicros, std::move(bytes)});
 }
 
-std::string ExtendedKey(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+std::string ExtendedKey(uint8_t scanCode) { return PcExtendedKey(scanCode); }
 
 void HeadlessSetPageDirectories(std::vector<std::string> directories) {
     host.pageDirectories = std::move(directories);
