@@ -207,44 +207,75 @@ TEST_F(TextPageTest, TheExactNameComesFirstThenAnyLetterCase) {
     EXPECT_EQ(TextRow(1), Padded("gross"));
 }
 
-TEST_F(TextPageTest, WithoutAFileInTheWorkingDirectoryTheDataDirectoryServes) {
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "aus dem Datenverzeichnis\r\n");
-    Write(root_ / "share" / "zirk" / "INFO.DAT", "Info gross geschrieben\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+TEST_F(TextPageTest, TheHostsPageDirectoriesAreSearchedInTheirOrder) {
+    // The desktop host's order: a directory the user named, the working
+    // directory, the installed pages. Each case puts the page, under the
+    // given name, into some of them; the first directory holding it in any
+    // letter case serves, even over the exact name further on.
+    struct Place {
+        const char* directory;  // "named", "work" or "installed"
+        const char* fileName;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Place> places;
+        const char* shown;  // the directory whose page is shown, nullptr: error 53
+    };
+    const std::vector<Case> cases = {
+        {"only installed", {{"installed", "hilfe.dat"}}, "installed"},
+        {"installed in other letters", {{"installed", "HILFE.DAT"}}, "installed"},
+        {"working before installed", {{"work", "hilfe.dat"}, {"installed", "hilfe.dat"}}, "work"},
+        {"named before all",
+         {{"named", "hilfe.dat"}, {"work", "hilfe.dat"}, {"installed", "hilfe.dat"}},
+         "named"},
+        {"named in other letters before the exact name",
+         {{"named", "Hilfe.Dat"}, {"work", "hilfe.dat"}},
+         "named"},
+        {"named lacks it", {{"work", "hilfe.dat"}, {"installed", "hilfe.dat"}}, "work"},
+        {"another page only", {{"named", "info.dat"}, {"installed", "info.dat"}}, nullptr},
+        {"nowhere", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> directories;
+        for (const char* name : {"named", "work", "installed"}) {
+            // Emptied, not removed: work/ is the working directory.
+            const fs::path directory = root_ / name;
+            fs::create_directory(directory);
+            for (const fs::directory_entry& entry : fs::directory_iterator(directory)) fs::remove_all(entry);
+            // The working directory is found as "", the others by their paths.
+            directories.push_back(std::string(name) == "work" ? "" : directory.string() + "/");
+        }
+        for (const Place& place : c.places) {
+            Write(root_ / place.directory / place.fileName, std::string("aus ") + place.directory + "\r\n");
+        }
+        HeadlessSetPageDirectories(directories);
 
-    KeyboardPush(kEscape);
-    ShowTextPage("hilfe.dat", 1);
-    EXPECT_EQ(TextRow(1), Padded("aus dem Datenverzeichnis"));
-    KeyboardPush(kEscape);
-    ShowTextPage("info.dat", 2);
-    EXPECT_EQ(TextRow(1), Padded("Info gross geschrieben"));
-
-    // A file in the working directory, even in other letters, comes first.
-    Write("Hilfe.dat", "aus dem Arbeitsverzeichnis\r\n");
-    KeyboardPush(kEscape);
-    ShowTextPage("hilfe.dat", 1);
-    EXPECT_EQ(TextRow(1), Padded("aus dem Arbeitsverzeichnis"));
+        if (c.shown == nullptr) {
+            EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
+            continue;
+        }
+        KeyboardPush(kEscape);
+        ShowTextPage("hilfe.dat", 1);
+        EXPECT_EQ(TextRow(1), Padded(std::string("aus ") + c.shown));
+    }
 }
 
 TEST_F(TextPageTest, APageThatIsThereButUnreadableIsNotPassedOver) {
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "Ersatz\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+    fs::create_directories(root_ / "installed");
+    Write(root_ / "installed" / "hilfe.dat", "Ersatz\r\n");
+    HeadlessSetPageDirectories({"", (root_ / "installed").string() + "/"});
     // A directory under the page's name in the working directory.
     fs::create_directory("hilfe.dat");
     EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorPathAccess);
 }
 
-TEST_F(TextPageTest, NoProgramDirectoryAndNoFileIsError53) {
-    // The headless host starts without a program directory.
-    EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
-    // A program directory whose data directory lacks the file: the same.
-    fs::create_directories(root_ / "bin");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
-    EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
+TEST_F(TextPageTest, ADirectoryThatIsNotThereIsPassedOver) {
+    Write("hilfe.dat", "hier\r\n");
+    HeadlessSetPageDirectories({(root_ / "fehlt").string() + "/", ""});
+    KeyboardPush(kEscape);
+    ShowTextPage("hilfe.dat", 1);
+    EXPECT_EQ(TextRow(1), Padded("hier"));
 }
 
 // ---- the pages from the title menu ----------------------------------------
@@ -408,8 +439,8 @@ void ExpectF1AsOrdinaryUser(const std::vector<std::string>& expected) {
 TEST_F(TextPageTest, AnUnreadablePageAndAWorkingDirectoryThatCannotBeSearched) {
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
     const fs::path work = root_ / "work";
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
+    const fs::path installed = root_ / "installed";
+    fs::create_directories(installed);
 
     // Given a help file no one may read: error 75, and why.
     Write("hilfe.dat", "geheim\r\n");
@@ -420,11 +451,11 @@ TEST_F(TextPageTest, AnUnreadablePageAndAWorkingDirectoryThatCannotBeSearched) {
     // Given a working directory that cannot be searched: it holds no page,
     // so the installed one is shown as from any other directory ...
     ASSERT_EQ(chmod(work.c_str(), 0), 0);
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "installiert\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+    Write(installed / "hilfe.dat", "installiert\r\n");
+    HeadlessSetPageDirectories({"", installed.string() + "/"});
     ExpectF1AsOrdinaryUser({"shown: " + Padded("installiert")});
     // ... and without an installed page the name itself is tried there.
-    fs::remove(root_ / "share" / "zirk" / "hilfe.dat");
+    fs::remove(installed / "hilfe.dat");
     ExpectF1AsOrdinaryUser(
         {TrapLineUtf8(kErrorPathAccess), "zirk: page hilfe.dat (hilfe.dat): Permission denied"});
     ASSERT_EQ(chmod(work.c_str(), 0755), 0);
