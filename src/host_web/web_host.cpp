@@ -342,7 +342,8 @@ void HostToneStarted(const ToneEntry& entry) {
 
 void HostReportLine(std::string_view line) { zirk_web_report(std::string(line).c_str()); }
 
-std::string HostProgramDirectory() { return ""; }
+// The pages lie in the page's own disk, in its working directory.
+std::vector<std::string> HostPageDirectories() { return {""}; }
 
 void HostEnd(int exitStatus) {
     zirk_web_end(exitStatus);

@@ -449,7 +449,7 @@ var zirkPage = {
   report: function(line) {
     console.error(line);
     var shown = document.getElementById('report');
-    if (shown) shown.textContent = line;
+    if (shown) shown.textContent += (shown.textContent ? '\n' : '') + line;
   },
   end: function(exitStatus) {
     this.ended = true;

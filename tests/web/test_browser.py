@@ -292,13 +292,13 @@ class BrowserTest(unittest.TestCase):
         # hilfe.dat, and the error number F1 then ends in (None: the help
         # page shows, found whatever its letter case).
         cases = [
-            ("missing", "Module.FS.unlink('/hilfe.dat')", 53),
-            ("a directory", "Module.FS.unlink('/hilfe.dat'); Module.FS.mkdir('/hilfe.dat')", 75),
+            ("missing", "Module.FS.unlink('/hilfe.dat')", 53, "No such file or directory"),
+            ("a directory", "Module.FS.unlink('/hilfe.dat'); Module.FS.mkdir('/hilfe.dat')", 75, "is a directory"),
             ("in capitals", "Module.FS.writeFile('/HILFE.DAT', Module.FS.readFile('/hilfe.dat')); "
-                            "Module.FS.unlink('/hilfe.dat')", None),
+                            "Module.FS.unlink('/hilfe.dat')", None, None),
         ]
         self.browser.wait_for_js("Module.zirk.ended", "the end of the first run", 60)
-        for number, (what, change, error) in enumerate(cases):
+        for number, (what, change, error, reason) in enumerate(cases):
             with self.subTest(what):
                 first_messages = len(self.browser.console_messages())
                 if number == 0:
@@ -316,13 +316,13 @@ class BrowserTest(unittest.TestCase):
                                                           []), 0)
                     continue
                 self.browser.wait_for_js("Module.zirk.ended", "the trap")
-                line = f"Fehler mit Fehlernummer =  {error}  bei der Durchführung von ZIRK 1.0!"
-                self.assertEqual(self.page.js("document.getElementById('report').textContent"), line)
+                lines = [f"Fehler mit Fehlernummer =  {error}  bei der Durchführung von ZIRK 1.0!",
+                         f"zirk: page hilfe.dat (hilfe.dat): {reason}"]
+                self.assertEqual(self.page.js("document.getElementById('report').textContent"), "\n".join(lines))
                 messages = self.browser.console_messages()[first_messages:]
-                self.assertIn(("error", line), messages)
+                self.assertEqual([m for m in messages if m[0] == "error"], [("error", line) for line in lines])
                 self.assertIn(("log", "program exited (with status: 1)"), messages)
-                self.assertEqual([m for m in messages if m[0] in ("exception", "assert") or
-                                  (m[0] == "error" and m[1] != line)], [])
+                self.assertEqual([m for m in messages if m[0] in ("exception", "assert")], [])
 
     def test_6_single_file_page_plays_from_disk(self):
         self.browser.navigate("file://" + os.path.join(SITE, "zirk.html"))

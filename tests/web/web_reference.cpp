@@ -39,21 +39,21 @@ std::string KeyBytes(const std::string& name) {
     if (name == "a") return "a";
     if (name == "F1") return ExtendedKey(59);
     if (name == "F2") return ExtendedKey(60);
-    if (name == "ArrowUp") return ExtendedKey(game_test::kUpScan);
-    if (name == "ArrowDown") return ExtendedKey(game_test::kDownScan);
-    if (name == "ArrowLeft") return ExtendedKey(game_test::kLeftScan);
-    if (name == "ArrowRight") return ExtendedKey(game_test::kRightScan);
+    if (name == "ArrowUp") return ExtendedKey(kPcScanUp);
+    if (name == "ArrowDown") return ExtendedKey(kPcScanDown);
+    if (name == "ArrowLeft") return ExtendedKey(kPcScanLeft);
+    if (name == "ArrowRight") return ExtendedKey(kPcScanRight);
     std::fprintf(stderr, "unknown key %s\n", name.c_str());
     std::exit(2);
 }
 
 std::string ArrowName(uint8_t scanCode) {
     switch (scanCode) {
-        case game_test::kUpScan:
+        case kPcScanUp:
             return "ArrowUp";
-        case game_test::kDownScan:
+        case kPcScanDown:
             return "ArrowDown";
-        case game_test::kLeftScan:
+        case kPcScanLeft:
             return "ArrowLeft";
         default:
             return "ArrowRight";
