@@ -76,14 +76,15 @@ endfunction()
 
 # The folder: zirk.js with zirk.wasm beside it, compiled while it downloads.
 zirk_web_program(zirk_web ${ZIRK_SITE_DIR})
-# The single file: the wasm inside the script, the script inside the page.
-zirk_web_program(zirk_web_single ${CMAKE_BINARY_DIR}/single -sSINGLE_FILE=1)
 
 add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIRK_WEB_DIR}/index.html ${ZIRK_SITE_DIR}/index.html
   DEPENDS ${ZIRK_WEB_DIR}/index.html)
+# The single file: the same module inside the script, the script inside the
+# page.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/zirk.html
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${ZIRK_WEB_DIR}/index.html -DSCRIPT=${CMAKE_BINARY_DIR}/single/zirk.js
-          -DOUTPUT=${ZIRK_SITE_DIR}/zirk.html -P ${PROJECT_SOURCE_DIR}/cmake/web_single_page.cmake
-  DEPENDS zirk_web_single ${ZIRK_WEB_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_single_page.cmake)
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/web_single_page.py ${ZIRK_WEB_DIR}/index.html
+          ${ZIRK_SITE_DIR}/zirk.js ${ZIRK_SITE_DIR}/zirk.wasm ${ZIRK_SITE_DIR}/zirk.html
+  DEPENDS zirk_web ${ZIRK_WEB_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_single_page.py)
 add_custom_target(zirk_web_pages ALL DEPENDS ${ZIRK_SITE_DIR}/index.html ${ZIRK_SITE_DIR}/zirk.html)
