@@ -106,6 +106,10 @@ def quick_mismatch_count(picture, reference, masks):
     return len(mismatches(picture, reference, masks))
 
 
+HIDE_PAGE = """Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});
+document.dispatchEvent(new Event('visibilitychange'))"""
+
+
 def play_script(page, reference, press, after=lambda segment: None, skip=()):
     """Plays the reference's keys segment by segment with press(name), but
     for those in skip; the settled pictures that differ from the reference's."""
@@ -335,6 +339,25 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(segments[1]["what"], "help page")
         self.assertEqual(quick_mismatch_count(self.page.picture(), segments[1]["rgb"], []), 0)
 
+    def test_7_hidden_page_draws_nothing_and_is_silent(self):
+        self.browser.navigate(self.url + "index.html")
+        self.page.wait_for_title()
+        self.page.press("Enter")
+        self.page.wait_taken(1)
+        self.page.press("ArrowLeft")  # a blocked move: its sound starts the audio output
+        # The level's clock runs: a picture a second.
+        self.browser.wait_for_js("Module.zirk.pictureTimes.length >= 3", "the running clock", 5)
+        self.page.js(HIDE_PAGE % "true")
+        time.sleep(0.1)
+        shown = self.page.js("Module.zirk.pictureTimes.length")
+        time.sleep(1.6)
+        self.assertEqual(self.page.js("Module.zirk.pictureTimes.length"), shown)
+        self.assertNotEqual(self.page.audio_state(), "running")
+        # Back in view: the whole picture again, and the clock goes on.
+        self.page.js(HIDE_PAGE % "false")
+        self.browser.wait_for_js(f"Module.zirk.pictureTimes.length > {shown}", "the picture again", 2)
+        self.browser.wait_for_js(f"Module.zirk.pictureTimes.length > {shown + 1}", "the clock again", 2)
+        self.assertFalse(self.page.js("Module.zirk.ended"))
 
 # A gamepad for the page, in place of navigator.getGamepads(): the test
 # presses its buttons and moves its stick through window.testPad.
