@@ -166,3 +166,28 @@ void FillLetterbox(const PictureLayout& layout, int outputWidth, int outputHeigh
     FillRect(target, pitchPixels, layout.x + layout.width, layout.y, outputWidth - layout.x - layout.width,
              layout.height, value);
 }
+
+PixelRect ChangedRect(const uint8_t* before, const uint8_t* after) {
+    const auto rowDiffers = [&](int y) {
+        return std::memcmp(before + std::ptrdiff_t(y) * kScreenWidth,
+                           after + std::ptrdiff_t(y) * kScreenWidth, kScreenWidth) != 0;
+    };
+    int top = 0;
+    while (top < kScreenHeight && !rowDiffers(top)) ++top;
+    if (top == kScreenHeight) return PixelRect{0, 0, 0, 0};
+    int bottom = kScreenHeight - 1;
+    while (!rowDiffers(bottom)) --bottom;
+    int left = kScreenWidth;
+    int right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint8_t* a = before + std::ptrdiff_t(y) * kScreenWidth;
+        const uint8_t* b = after + std::ptrdiff_t(y) * kScreenWidth;
+        int x = 0;
+        while (x < left && a[x] == b[x]) ++x;
+        left = std::min(left, x);
+        int z = kScreenWidth - 1;
+        while (z > right && a[z] == b[z]) --z;
+        right = std::max(right, z);
+    }
+    return PixelRect{left, top, right - left + 1, bottom - top + 1};
+}

@@ -58,3 +58,7 @@ PixelRect ScalePicture(const ScaleMap& map, const uint8_t* attributes, const uin
 // Fills the output outside the picture's rectangle with one pixel value.
 void FillLetterbox(const PictureLayout& layout, int outputWidth, int outputHeight, uint32_t value,
                    uint32_t* target, int pitchPixels);
+
+// The smallest rectangle of the picture holding every pixel in which the
+// two 640 x 480 pictures differ (empty when they are the same).
+PixelRect ChangedRect(const uint8_t* before, const uint8_t* after);

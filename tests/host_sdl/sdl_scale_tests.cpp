@@ -209,3 +209,31 @@ TEST(ScaledRect, NothingOutsideThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChangedRect, TheBoundsOfTheDifferingPixels) {
+    std::vector<uint8_t> before(kPixels, 3);
+    std::vector<uint8_t> after = before;
+    const PixelRect none = ChangedRect(before.data(), after.data());
+    EXPECT_EQ(none.width * none.height, 0);
+    after[size_t(450 * kScreenWidth + 300)] = 4;  // one pixel
+    PixelRect got = ChangedRect(before.data(), after.data());
+    EXPECT_EQ(got.x, 300);
+    EXPECT_EQ(got.y, 450);
+    EXPECT_EQ(got.width, 1);
+    EXPECT_EQ(got.height, 1);
+    after[size_t(452 * kScreenWidth + 331)] = 4;  // and one below and to the right
+    after[size_t(460 * kScreenWidth + 0)] = 4;    // and one at the left edge further down
+    got = ChangedRect(before.data(), after.data());
+    EXPECT_EQ(got.x, 0);
+    EXPECT_EQ(got.y, 450);
+    EXPECT_EQ(got.width, 332);
+    EXPECT_EQ(got.height, 11);
+    after[size_t(479 * kScreenWidth + 639)] = 9;  // the last pixel
+    got = ChangedRect(before.data(), after.data());
+    EXPECT_EQ(got.width, 640);
+    EXPECT_EQ(got.height, 30);
+}
+
+}  // namespace
