@@ -48,3 +48,12 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight) {
     }
     return layout;
 }
+
+PictureLayout LayoutWholePicture(int outputWidth, int outputHeight) {
+    const int multiple = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);
+    if (multiple < 1) return LayoutPicture(outputWidth, outputHeight);
+    const int width = kScreenWidth * multiple;
+    const int height = kScreenHeight * multiple;
+    return PictureLayout{
+        (outputWidth - width) / 2, (outputHeight - height) / 2, width, height, multiple, false};
+}

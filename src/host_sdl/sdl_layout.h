@@ -29,3 +29,8 @@ struct PictureLayout {
 // to the next whole multiple and then scaled down linearly, which keeps the
 // pixels sharp with even edges.
 PictureLayout LayoutPicture(int outputWidth, int outputHeight);
+
+// Only whole multiples of the picture (the largest that fits), centred, the
+// rest black. An output too small for the picture's own size gets the
+// picture scaled down as LayoutPicture does, rather than cut.
+PictureLayout LayoutWholePicture(int outputWidth, int outputHeight);

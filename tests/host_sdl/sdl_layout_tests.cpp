@@ -112,4 +112,29 @@ TEST(LayoutPicture, KeepsFourToThreeWithinAPixelForEverySize) {
     }
 }
 
+TEST(LayoutWholePicture, OnlyWholeMultiplesCentredInBlack) {
+    const OutputCase cases[] = {
+        {1280, 960, {0, 0, 1280, 960, 2, false}},
+        // Full screen 1920 x 1080: 2 x (1280 x 960) with bars all round, not 2.25 x.
+        {1920, 1080, {320, 60, 1280, 960, 2, false}},
+        // 3840 x 2160: 4 x, 2560 x 1920.
+        {3840, 2160, {640, 120, 2560, 1920, 4, false}},
+        // Just short of 3 x in one direction.
+        {1920, 1439, {320, 239, 1280, 960, 2, false}},
+        // Below the picture's own size: scaled down whole, as without the option.
+        {500, 400, {0, 12, 500, 375, 1, true}},
+    };
+    for (const OutputCase& c : cases) {
+        const PictureLayout got = LayoutWholePicture(c.outputWidth, c.outputHeight);
+        const PictureLayout& want = c.expected;
+        EXPECT_EQ(got.x, want.x) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.y, want.y) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.width, want.width) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.height, want.height) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.nearestMultiple, want.nearestMultiple) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.linearToDestination, want.linearToDestination)
+            << c.outputWidth << " x " << c.outputHeight;
+    }
+}
+
 }  // namespace
