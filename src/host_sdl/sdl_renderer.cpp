@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

@@ -19,8 +19,9 @@
 #include "host_sdl/sdl_layout.h"
 #include "host_sdl/sdl_renderer.h"
 #include "host_sdl/sdl_scale.h"
+#include "host_sdl/sdl_video_start.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 
@@ -53,32 +54,6 @@ struct Window {
 Window display;
 
 void Report(const std::string& line) { HostReportLine(line); }
-
-uint32_t Rgb(const PaletteEntry& entry) {
-    return uint32_t(ColourLevel8(entry.red)) << 16 | uint32_t(ColourLevel8(entry.green)) << 8 |
-           ColourLevel8(entry.blue);
-}
-
-// SDL falls back to a window-less video driver when no display can be
-// reached; that is no display for a game, unless the user chose it.
-bool IsWindowlessDriver(const char* driver) {
-    if (driver == nullptr) return true;
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested != nullptr && requested[0] != '\0') return false;
-    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
-
-// Without a runtime directory no Wayland compositor can be reached, and
-// probing for one only puts a library's complaint on stderr. SDL is then
-// told to try the other drivers, in its own order.
-void SkipUnreachableWayland() {
-#if defined(__unix__) && !defined(__APPLE__)
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested != nullptr && requested[0] != '\0') return;
-    if (SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
-#endif
-}
 
 bool RendererRequested() {
     const char* wanted = SDL_getenv("ZIRK_PRESENTATION");
@@ -148,7 +123,7 @@ bool TakeSurface() {
 
 void MapSurfaceColours() {
     for (int i = 0; i < kAttributeCount; ++i) {
-        const uint32_t rgb = Rgb(display.shownPalette[i]);
+        const uint32_t rgb = PaletteEntryRgb(display.shownPalette[i]);
         display.surfaceColours[i] = display.direct ? SDL_MapRGB(display.surface->format, uint8_t(rgb >> 16),
                                                                 uint8_t(rgb >> 8), uint8_t(rgb))
                                                    : 0xFF000000u | rgb;
@@ -216,7 +191,8 @@ PixelRect TakeChange(bool& coloursChanged) {
 }
 
 void RendererColours(uint32_t colours[kAttributeCount]) {
-    for (int i = 0; i < kAttributeCount; ++i) colours[i] = 0xFF000000u | Rgb(display.shownPalette[i]);
+    for (int i = 0; i < kAttributeCount; ++i)
+        colours[i] = 0xFF000000u | PaletteEntryRgb(display.shownPalette[i]);
 }
 
 }  // namespace
@@ -229,18 +205,9 @@ bool OpenWindow() {
 #ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 #endif
-    SkipUnreachableWayland();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Report(std::string("zirk: cannot open the game window: ") + SDL_GetError());
-        return false;
-    }
-    if (IsWindowlessDriver(SDL_GetCurrentVideoDriver())) {
-        const char* x11Display = SDL_getenv("DISPLAY");
-        Report(std::string("zirk: cannot open the game window: no display found") +
-               (x11Display != nullptr && x11Display[0] != '\0'
-                    ? std::string(" (DISPLAY=") + x11Display + " cannot be reached)"
-                    : std::string(" (DISPLAY is not set)")));
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string reason;
+    if (!StartVideo(reason)) {
+        Report("zirk: cannot open the game window: " + reason);
         return false;
     }
     const HostOptions& options = DesktopHostOptions();
