@@ -69,17 +69,10 @@ SDL_Rect StartingPlace(int displayIndex, double pixelsPerPoint) {
     if (SDL_GetDisplayUsableBounds(displayIndex, &usable) != 0) {
         return SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
     }
-    int multiple = InitialWindowMultiple(usable.w, usable.h, pixelsPerPoint);
-    const int asked = DesktopHostOptions().scale;
-    if (asked > 0) {
-        multiple = asked;
-        while (multiple > 1 && (kScreenWidth * multiple > std::lround(usable.w * pixelsPerPoint) ||
-                                kScreenHeight * multiple > std::lround(usable.h * pixelsPerPoint))) {
-            --multiple;
-        }
-    }
-    const int width = static_cast<int>(std::lround(kScreenWidth * multiple / pixelsPerPoint));
-    const int height = static_cast<int>(std::lround(kScreenHeight * multiple / pixelsPerPoint));
+    const WindowSize size =
+        StartingWindowSize(DesktopHostOptions().scale, usable.w, usable.h, pixelsPerPoint);
+    const int width = static_cast<int>(std::lround(size.width / pixelsPerPoint));
+    const int height = static_cast<int>(std::lround(size.height / pixelsPerPoint));
     return SDL_Rect{usable.x + std::max(0, (usable.w - width) / 2),
                     usable.y + std::max(0, (usable.h - height) / 2), width, height};
 }
@@ -119,6 +112,13 @@ bool TakeSurface() {
     display.indirect.clear();
     if (!display.direct) display.indirect.assign(size_t(display.surface->w) * size_t(display.surface->h), 0);
     return true;
+}
+
+// No mouse in this game: in full screen the pointer would only stand on the
+// picture.
+void ShowPointerOutsideFullScreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void MapSurfaceColours() {
@@ -221,6 +221,11 @@ bool OpenWindow() {
         return false;
     }
     MatchWindowToPixelScale();
+    const double pixelsPerPoint = PixelsPerPoint();
+    SDL_SetWindowMinimumSize(display.window,
+                             static_cast<int>(std::lround(kMinimumWindowWidth / pixelsPerPoint)),
+                             static_cast<int>(std::lround(kMinimumWindowHeight / pixelsPerPoint)));
+    ShowPointerOutsideFullScreen();
     display.presentation = Presentation::kNone;
     if (!RendererRequested() && TakeSurface()) {
         display.presentation = Presentation::kSurface;
@@ -286,6 +291,7 @@ void HandleWindowEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                ShowPointerOutsideFullScreen();  // full screen may come from the window manager
                 display.windowChanged = true;
                 display.redrawCount = kRedrawsAfterWindowChange;
                 break;
@@ -308,6 +314,7 @@ void ToggleFullscreen() {
     if (display.window == nullptr) return;
     const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ShowPointerOutsideFullScreen();
     display.windowChanged = true;
     display.redrawCount = kRedrawsAfterWindowChange;
 }

@@ -138,3 +138,36 @@ TEST(LayoutWholePicture, OnlyWholeMultiplesCentredInBlack) {
 }
 
 }  // namespace
+
+TEST(StartingWindowSize, AskedMultipleFittedToTheDesktopNeverBelowTheMinimum) {
+    struct Case {
+        int asked;
+        int usableWidth;
+        int usableHeight;
+        double pixelsPerPoint;
+        WindowSize expected;
+    };
+    const Case cases[] = {
+        // The host's own choice: the multiple InitialWindowMultiple gives.
+        {0, 1920, 1080, 1.0, {1280, 960}},
+        // As asked where it fits.
+        {3, 2560, 1600, 1.0, {1920, 1440}},
+        {1, 1920, 1080, 1.0, {640, 480}},
+        // Too large: the largest whole multiple that fits (usable height 1040 holds 2).
+        {4, 1920, 1040, 1.0, {1280, 960}},
+        // Counted in real pixels: 1920 x 1080 points at 200% hold 4.
+        {8, 1920, 1080, 2.0, {2560, 1920}},
+        // Not even one multiple fits: 4:3 of the limiting side.
+        {1, 800, 400, 1.0, {533, 400}},
+        {1, 600, 700, 1.0, {600, 450}},
+        // Below the minimum: the minimum.
+        {1, 200, 100, 1.0, {320, 240}},
+    };
+    for (const Case& c : cases) {
+        const WindowSize size = StartingWindowSize(c.asked, c.usableWidth, c.usableHeight, c.pixelsPerPoint);
+        EXPECT_EQ(size.width, c.expected.width)
+            << c.asked << " on " << c.usableWidth << " x " << c.usableHeight;
+        EXPECT_EQ(size.height, c.expected.height)
+            << c.asked << " on " << c.usableWidth << " x " << c.usableHeight;
+    }
+}
