@@ -218,8 +218,11 @@ void HostEnd(int exitStatus) {
     CloseWindow();
     if (!soundClosed) {
         // SDL_Quit would join the stuck audio thread: the picture is gone and
-        // the files are written, so the process ends without it.
-        std::fflush(nullptr);
+        // the files are written, so the process ends without it. Only the
+        // standard streams are flushed: the stuck thread may hold the lock
+        // of its own stream (the disk driver's file).
+        std::fflush(stdout);
+        std::fflush(stderr);
         std::_Exit(exitStatus);
     }
     SDL_Quit();
