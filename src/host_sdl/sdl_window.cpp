@@ -269,6 +269,7 @@ bool ShowPicture() {
     const bool redraw = display.redrawCount > 0 || display.windowChanged;
     if (!pictureChanged && !redraw) return false;
     display.redrawCount = std::max(0, display.redrawCount - 1);
+    const int64_t started = TraceNow();
 
     if (display.presentation == Presentation::kSurface) {
         if (redraw || coloursChanged) {
@@ -283,7 +284,7 @@ bool ShowPicture() {
         display.windowChanged = false;
         RendererPresent(display.integerScale);
     }
-    TracePresented(pictureChanged);
+    TracePresented(pictureChanged, started);
     return pictureChanged;
 }
 

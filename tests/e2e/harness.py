@@ -497,8 +497,9 @@ def title_mismatches(picture):
 class Game:
     """One run of the zirk binary on an X server."""
 
-    def __init__(self, xserver, binary=None, audio="disk", workdir=None, extra_env=None):
+    def __init__(self, xserver, binary=None, audio="disk", workdir=None, extra_env=None, arguments=()):
         self.xserver = xserver
+        self.arguments = list(arguments)
         self.binary = binary or zirk_binary()
         self.audio = audio
         self.scratch = make_scratch("zirk-e2e-run-")
@@ -524,7 +525,7 @@ class Game:
             self.capture = SoundCapture(self.sound_path)
         env.update(self.extra_env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.process = start_process([self.binary], cwd=self.workdir, env=env,
+            self.process = start_process([self.binary, *self.arguments], cwd=self.workdir, env=env,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.started_at = time.monotonic()
         return self
