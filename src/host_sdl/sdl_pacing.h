@@ -33,9 +33,9 @@ struct PacingInput {
 };
 
 // While a period is followed: the host starts looking this long before the
-// next change is due (the clock's digits change at a rounded value of a
-// coarse time, so the intervals between changes vary by a few ticks) ...
-constexpr int64_t kPacingLeadMicros = 25000;
+// next change is due (the time of day counts hundredths of a second, so
+// the intervals between changes vary by a tick or so) ...
+constexpr int64_t kPacingLeadMicros = 15000;
 // ... and gives up on the period when no change came this long after it
 // was due.
 constexpr int64_t kPacingLateMicros = 40000;

@@ -58,7 +58,7 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
          (3000 - 2100) * kMs - kPacingLeadMicros},
         {"within the lead: woken after each tick",
          {0, 990, 2000},
-         2980,
+         2990,
          6000,
          false,
          false,
