@@ -113,5 +113,54 @@ class WindowWithManagerTest(unittest.TestCase):
         self.assertEqual(0, game.wait_exit(3))
 
 
+def blocks_of(image, multiple):
+    """The window pixels that differ from the top-left pixel of their
+    multiple x multiple block (at most a few, for the message)."""
+    if not image.fast:
+        raise HarnessError("the window's pixels are not plain 32-bit RGB")
+    wrong = []
+    size = 4 * multiple
+    for row in range(image.height // multiple):
+        first = image.offset + row * multiple * image.bytes_per_line
+        line = image.data[first:first + image.width * 4]
+        for k in range(1, multiple):
+            at = first + k * image.bytes_per_line
+            if image.data[at:at + image.width * 4] != line:
+                wrong.append(("row", row * multiple + k))
+        for column in range(image.width // multiple):
+            block = line[column * size:column * size + size]
+            if block != block[:4] * multiple:
+                wrong.append((column * multiple, row * multiple))
+        if len(wrong) > 5:
+            break
+    return wrong
+
+
+class WholeScaleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls, width=2560, height=1600)
+
+    def test_whole_multiples_show_the_picture_exactly(self):
+        # At --scale 2 and 3 the window is 2 and 3 times the picture, every
+        # picture pixel a block of equal window pixels, and the blocks are
+        # the title screen as the machine drew it: the window holds the
+        # picture exactly, without a blend anywhere.
+        for multiple in (2, 3):
+            with self.subTest(multiple=multiple):
+                cleanups = []
+                try:
+                    game = harness.start_game(cleanups.append, self.xserver,
+                                              arguments=["--window", "--scale", str(multiple)])
+                    self.assertEqual((640 * multiple, 480 * multiple), game.geometry()[2:])
+                    picture = game.screenshot()
+                    self.assertEqual([], harness.title_mismatches(picture))
+                    self.assertEqual([], harness.title_stray_pixels(picture)[:5])
+                    self.assertEqual([], blocks_of(picture.image, multiple))
+                finally:
+                    for cleanup in reversed(cleanups):
+                        cleanup()
+
+
 if __name__ == "__main__":
     unittest.main()
