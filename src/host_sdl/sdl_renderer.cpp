@@ -20,6 +20,20 @@ struct Renderer {
     bool targetsSupported = false;
     bool pictureValid = false;  // the picture texture holds the whole picture
     std::vector<uint32_t> texels;
+    // The picture scaled on the CPU into a texture of the window's size,
+    // where one can be made: only its changed part is uploaded, and each
+    // showing is one copy without scaling.
+    SDL_Texture* output = nullptr;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    bool outputIntegerScale = false;
+    bool outputValid = false;   // holds the whole picture and its bars
+    bool outputFailed = false;  // no such texture here: the textures above scale instead
+    ScaleMap map;
+    std::vector<uint32_t> scaled;  // the output's pixels
+    const uint8_t* attributes = nullptr;
+    uint32_t colours[kAttributeCount] = {};
+    PixelRect outputDue{0, 0, 0, 0};  // uploaded, not yet scaled into the output
 };
 
 Renderer r;
@@ -45,6 +59,9 @@ bool CreatePictureTexture() {
 }
 
 void DestroyTextures() {
+    if (r.output != nullptr) SDL_DestroyTexture(r.output);
+    r.output = nullptr;
+    r.outputValid = false;
     if (r.enlarged != nullptr) SDL_DestroyTexture(r.enlarged);
     if (r.picture != nullptr) SDL_DestroyTexture(r.picture);
     r.enlarged = nullptr;
@@ -92,6 +109,51 @@ bool UpdateEnlarged() {
     return done;
 }
 
+// The output texture for this size and scaling, made anew when they change.
+bool PrepareOutput(int width, int height, bool integerScale) {
+    if (r.outputFailed) return false;
+    if (r.output != nullptr && r.outputWidth == width && r.outputHeight == height &&
+        r.outputIntegerScale == integerScale)
+        return true;
+    if (r.output != nullptr) SDL_DestroyTexture(r.output);
+    r.output =
+        SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    r.outputValid = false;
+    if (r.output == nullptr) {
+        r.outputFailed = true;
+        r.scaled = std::vector<uint32_t>();
+        return false;
+    }
+    r.outputWidth = width;
+    r.outputHeight = height;
+    r.outputIntegerScale = integerScale;
+    r.scaled.assign(size_t(width) * size_t(height), 0);
+    PrepareScale(r.map, integerScale ? LayoutWholePicture(width, height) : LayoutPicture(width, height));
+    return true;
+}
+
+// Scales what changed since the last showing into the output texture.
+bool UpdateOutput() {
+    if (r.attributes == nullptr) return false;
+    const int pitch = r.outputWidth;
+    if (!r.outputValid) {
+        ScalePicture(r.map, r.attributes, r.colours, PixelRect{0, 0, kScreenWidth, kScreenHeight},
+                     r.scaled.data(), pitch);
+        FillLetterbox(r.map.layout, r.outputWidth, r.outputHeight, 0xFF000000u, r.scaled.data(), pitch);
+        r.outputValid = SDL_UpdateTexture(r.output, nullptr, r.scaled.data(), pitch * 4) == 0;
+        r.outputDue = PixelRect{0, 0, 0, 0};
+        return r.outputValid;
+    }
+    if (r.outputDue.width <= 0 || r.outputDue.height <= 0) return true;
+    const PixelRect drawn = ScalePicture(r.map, r.attributes, r.colours, r.outputDue, r.scaled.data(), pitch);
+    r.outputDue = PixelRect{0, 0, 0, 0};
+    if (drawn.width <= 0 || drawn.height <= 0) return true;
+    const SDL_Rect rect{drawn.x, drawn.y, drawn.width, drawn.height};
+    r.outputValid = SDL_UpdateTexture(r.output, &rect, r.scaled.data() + ptrdiff_t(drawn.y) * pitch + drawn.x,
+                                      pitch * 4) == 0;
+    return r.outputValid;
+}
+
 }  // namespace
 
 bool OpenRenderer(SDL_Window* window) {
@@ -120,6 +182,17 @@ void CloseRenderer() {
 
 void RendererUpload(const uint8_t* attributes, const uint32_t colours[16], const PixelRect& changed) {
     if (r.renderer == nullptr || changed.width <= 0 || changed.height <= 0) return;
+    r.attributes = attributes;
+    if (!std::equal(colours, colours + kAttributeCount, r.colours)) {
+        std::copy(colours, colours + kAttributeCount, r.colours);
+        r.outputValid = false;
+    }
+    r.outputDue = Union(r.outputDue, changed);
+    if (!r.outputFailed) {
+        // The picture texture is only for the scaling on the graphics card.
+        if (changed.width == kScreenWidth && changed.height == kScreenHeight) r.pictureValid = true;
+        return;
+    }
     if (r.picture == nullptr && !CreatePictureTexture()) return;
     r.texels.resize(size_t(changed.width) * size_t(changed.height));
     for (int y = 0; y < changed.height; ++y) {
@@ -142,6 +215,20 @@ void RendererPresent(bool integerScale) {
     int outputHeight = 0;
     if (r.renderer == nullptr || SDL_GetRendererOutputSize(r.renderer, &outputWidth, &outputHeight) != 0)
         return;
+    if (PrepareOutput(outputWidth, outputHeight, integerScale)) {
+        if (UpdateOutput()) {
+            SDL_RenderCopy(r.renderer, r.output, nullptr, nullptr);
+            SDL_RenderPresent(r.renderer);
+            return;
+        }
+        // The textures below take over, from the whole picture at the next
+        // showing.
+        SDL_DestroyTexture(r.output);
+        r.output = nullptr;
+        r.outputFailed = true;
+        r.pictureValid = false;
+        return;
+    }
     const PictureLayout layout = integerScale ? LayoutWholePicture(outputWidth, outputHeight)
                                               : LayoutPicture(outputWidth, outputHeight);
     const SDL_Rect destination{layout.x, layout.y, layout.width, layout.height};

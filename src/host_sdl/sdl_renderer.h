@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The picture shown through SDL's renderer: for video drivers that give a
 // window no surface of its own (Wayland with this SDL), and when asked for.
-// The picture's changed rectangle is uploaded into a 640 x 480 texture and,
-// for the sharp scale, enlarged into a target texture at a whole multiple;
-// each showing then scales that to the window.
+// The picture is scaled on the CPU, as into a window surface, into a
+// texture of the window's size, and only the part a change reaches is
+// uploaded; each showing is then one copy of it, without scaling. Where no
+// texture of that size can be made, the picture's changed rectangle goes
+// into a 640 x 480 texture and, for the sharp scale, into a target texture
+// at a whole multiple, and each showing scales that to the window.
 #pragma once
 
 #include <SDL.h>
