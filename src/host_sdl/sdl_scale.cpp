@@ -84,6 +84,10 @@ uint32_t Blend2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, unsigned across,
     return result;
 }
 
+bool SameTap(const ScaleTap& a, const ScaleTap& b) {
+    return a.first == b.first && a.second == b.second && a.weight == b.weight;
+}
+
 void FillRect(uint32_t* target, int pitchPixels, int x, int y, int width, int height, uint32_t value) {
     for (int row = y; row < y + height; ++row) {
         uint32_t* line = target + std::ptrdiff_t(row) * pitchPixels + x;
@@ -98,6 +102,10 @@ void PrepareScale(ScaleMap& map, const PictureLayout& layout) {
     const int multiple = std::max(1, layout.nearestMultiple);
     map.columns = AxisTaps(layout.width, kScreenWidth, multiple, layout.linearToDestination);
     map.rows = AxisTaps(layout.height, kScreenHeight, multiple, layout.linearToDestination);
+    map.runStarts.clear();
+    for (size_t x = 0; x < map.columns.size(); ++x) {
+        if (x == 0 || !SameTap(map.columns[x], map.columns[x - 1])) map.runStarts.push_back(int(x));
+    }
 }
 
 PixelRect ScaledRect(const ScaleMap& map, const PixelRect& changed) {
@@ -123,21 +131,25 @@ PixelRect ScalePicture(const ScaleMap& map, const uint8_t* attributes, const uin
     const auto colour = [&](const uint8_t* row, int column) {
         return colours[row[column] & (kAttributeCount - 1)];
     };
+    // The run holding the first column drawn.
+    const auto firstRun = std::upper_bound(map.runStarts.begin(), map.runStarts.end(), x0) - 1;
     const ScaleTap* previous = nullptr;
     for (int y = y0; y < y0 + out.height; ++y) {
         uint32_t* line = target + std::ptrdiff_t(map.layout.y + y) * pitchPixels + out.x;
         const ScaleTap& down = map.rows[size_t(y)];
         // Rows of the same taps are the same pixels: copied.
-        if (previous != nullptr && previous->first == down.first && previous->second == down.second &&
-            previous->weight == down.weight) {
+        if (previous != nullptr && SameTap(*previous, down)) {
             std::memcpy(line, line - pitchPixels, size_t(out.width) * sizeof(uint32_t));
             continue;
         }
         previous = &down;
         const uint8_t* upper = attributes + std::ptrdiff_t(down.first) * kScreenWidth;
         const uint8_t* lower = attributes + std::ptrdiff_t(down.second) * kScreenWidth;
-        for (int x = x0; x < x0 + out.width; ++x) {
-            const ScaleTap& across = map.columns[size_t(x)];
+        for (auto run = firstRun; run != map.runStarts.end() && *run < x0 + out.width; ++run) {
+            const int begin = std::max(*run, x0);
+            const int end = std::min(run + 1 != map.runStarts.end() ? *(run + 1) : int(map.columns.size()),
+                                     x0 + out.width);
+            const ScaleTap& across = map.columns[size_t(*run)];
             uint32_t value = colour(upper, across.first);
             if (down.weight == 0) {
                 if (across.weight != 0) value = Blend(value, colour(upper, across.second), across.weight);
@@ -147,7 +159,7 @@ PixelRect ScalePicture(const ScaleMap& map, const uint8_t* attributes, const uin
                 value = Blend2(value, colour(upper, across.second), colour(lower, across.first),
                                colour(lower, across.second), across.weight, down.weight);
             }
-            line[x - x0] = value;
+            std::fill(line + (begin - x0), line + (end - x0), value);
         }
     }
     return out;

@@ -39,6 +39,9 @@ struct ScaleMap {
     PictureLayout layout{0, 0, 0, 0, 1, false};
     std::vector<ScaleTap> columns;
     std::vector<ScaleTap> rows;
+    // The output columns as runs of equal taps: each run is one colour in a
+    // row, so a row is drawn run by run rather than pixel by pixel.
+    std::vector<int> runStarts;  // the first output column of each run, growing
 };
 
 void PrepareScale(ScaleMap& map, const PictureLayout& layout);
