@@ -79,6 +79,17 @@ int64_t UntilClockTick(int64_t steadyMicros) {
     return kTickMicros - intoTick;
 }
 
+// At the earliest the tone player's entry ends in this long.
+int64_t UntilSoundChange() { return SoundFramesToNextChange() * 1000000 / kSampleRate; }
+
+// A sound wait (the game waits for the tone player) ends when the entry
+// under way does, not sooner than a millisecond; the picture cannot change
+// meanwhile, a key still ends the wait at once.
+int64_t SoundWaitMicros() {
+    constexpr int64_t kLongestSoundWaitMicros = 100000;
+    return std::clamp(UntilSoundChange(), kSoundWaitMicros, kLongestSoundWaitMicros);
+}
+
 void ShowAndNote() {
     if (ShowPicture()) NotePictureChange(host.pictureHistory, SteadyMicros());
 }
@@ -157,7 +168,7 @@ void HostPoll() {
     ShowAndNote();
     if (KeyboardPending() == 0) {
         const int64_t now = SteadyMicros();
-        const PacingInput input{now, UntilClockTick(now), false, SoundBusy()};
+        const PacingInput input{now, UntilClockTick(now), false, SoundBusy(), UntilSoundChange()};
         // Ends at once when an event is already waiting.
         TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
         ShowAndNote();  // a resized or uncovered window is drawn at once
@@ -173,10 +184,10 @@ void HostWaitForSound() {
     ServiceSpeaker();
     if (WindowOpen()) {
         ShowAndNote();
-        TakeEvents(WaitMillis(Paced(1) * kSoundWaitMicros));
+        TakeEvents(WaitMillis(Paced(1) * SoundWaitMicros()));
         ShowAndNote();
     } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(Paced(1) * kSoundWaitMicros));
+        std::this_thread::sleep_for(std::chrono::microseconds(Paced(1) * SoundWaitMicros()));
     }
     ServiceSpeaker();
 }

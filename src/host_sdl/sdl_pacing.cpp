@@ -17,6 +17,21 @@ int64_t UntilAfterTick(const PacingInput& input) {
     return std::max<int64_t>(0, input.untilClockTickMicros) + kAfterTickMicros;
 }
 
+// How long the picture can stay as it is.
+int64_t PictureWaitMicros(const PictureHistory& history, const PacingInput& input) {
+    const int64_t period = PicturePeriodMicros(history);
+    if (period > 0) {
+        const int64_t due = LastChange(history) + period;
+        if (input.nowMicros < due - kPacingLeadMicros) return due - kPacingLeadMicros - input.nowMicros;
+        if (input.nowMicros <= due + kPacingLateMicros) return UntilAfterTick(input);
+        // Late: the period has ended (a new screen, the level left).
+    }
+    if (history.count == 0 || input.nowMicros - LastChange(history) >= kStillPictureMicros) {
+        return kStillWaitMicros;
+    }
+    return UntilAfterTick(input);
+}
+
 }  // namespace
 
 int64_t PicturePeriodMicros(const PictureHistory& history) {
@@ -41,16 +56,7 @@ void NotePictureChange(PictureHistory& history, int64_t nowMicros) {
 
 int64_t PacingWaitMicros(const PictureHistory& history, const PacingInput& input) {
     if (input.keyPending) return 0;
-    if (input.soundBusy) return kSoundWaitMicros;
-    const int64_t period = PicturePeriodMicros(history);
-    if (period > 0) {
-        const int64_t due = LastChange(history) + period;
-        if (input.nowMicros < due - kPacingLeadMicros) return due - kPacingLeadMicros - input.nowMicros;
-        if (input.nowMicros <= due + kPacingLateMicros) return UntilAfterTick(input);
-        // Late: the period has ended (a new screen, the level left).
-    }
-    if (history.count == 0 || input.nowMicros - LastChange(history) >= kStillPictureMicros) {
-        return kStillWaitMicros;
-    }
-    return UntilAfterTick(input);
+    const int64_t wait = PictureWaitMicros(history, input);
+    if (!input.soundBusy) return wait;
+    return std::min(wait, std::max(kSoundWaitMicros, input.untilSoundChangeMicros));
 }

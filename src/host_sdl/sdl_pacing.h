@@ -29,7 +29,9 @@ struct PacingInput {
     // Until the time of day the game reads next changes its value.
     int64_t untilClockTickMicros;
     bool keyPending;  // keys are waiting in the type-ahead queue
-    bool soundBusy;   // the tone player has a tone under way
+    bool soundBusy;   // the tone player has a tone under way ...
+    // ... whose entry ends in this long at the earliest.
+    int64_t untilSoundChangeMicros;
 };
 
 // While a period is followed: the host starts looking this long before the
@@ -49,7 +51,8 @@ constexpr int64_t kLongestPeriodMicros = 2000000;
 constexpr int64_t kStillPictureMicros = 1500000;
 // ... and the host then waits up to this long for an event.
 constexpr int64_t kStillWaitMicros = 500000;
-// A sound wait looks at the tone player about once a millisecond.
+// While a tone is under way the host wakes when its entry ends, to let the
+// next begin or the game go on, but not sooner than this.
 constexpr int64_t kSoundWaitMicros = 1000;
 // Waking this long after a tick of the time of day leaves the tick behind.
 constexpr int64_t kAfterTickMicros = 300;

@@ -25,13 +25,23 @@ struct WaitCase {
     bool keyPending;
     bool soundBusy;
     int64_t expectedMicros;
+    int64_t untilSoundChangeMicros = 0;
 };
 
 TEST(PacingWait, FromWhatTheHostHasSeen) {
     const WaitCase cases[] = {
         {"a key waiting: no wait at all", {0, 1000, 2000}, 2100, 4000, true, false, 0},
         {"a key waiting wins over a tone", {}, 50, 4000, true, true, 0},
-        {"a tone under way: about a millisecond", {0, 1000, 2000}, 2100, 4000, false, true, 1000},
+        {"a tone under way: till its entry ends", {0, 1000, 2000}, 2100, 4000, false, true, 5000, 5000},
+        {"a tone about to end: still a millisecond", {0, 1000, 2000}, 2100, 4000, false, true, 1000, 200},
+        {"a long note: woken for the clock's turnover all the same",
+         {0, 990, 2000},
+         2990,
+         6000,
+         false,
+         true,
+         6000 + kAfterTickMicros,
+         200000},
         {"nothing seen yet: a still picture", {}, 100, 4000, false, false, kStillWaitMicros},
         {"a fresh change, no period: up to the next clock tick",
          {0},
@@ -88,7 +98,8 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
     };
     for (const WaitCase& c : cases) {
         const PictureHistory history = Seen(c.changesMs);
-        const PacingInput input{c.nowMs * kMs, c.untilTickMicros, c.keyPending, c.soundBusy};
+        const PacingInput input{c.nowMs * kMs, c.untilTickMicros, c.keyPending, c.soundBusy,
+                                c.untilSoundChangeMicros};
         EXPECT_EQ(PacingWaitMicros(history, input), c.expectedMicros) << c.what;
     }
 }
