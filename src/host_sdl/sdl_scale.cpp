@@ -60,6 +60,7 @@ void TapRange(const std::vector<ScaleTap>& taps, int low, int high, int& begin, 
 }
 
 uint32_t Blend(uint32_t a, uint32_t b, unsigned weight) {
+    if (a == b) return a;  // most neighbours in the picture share a colour
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const unsigned mixed = (((a >> shift) & 0xFF) * (kWeightOne - weight) +
@@ -72,6 +73,7 @@ uint32_t Blend(uint32_t a, uint32_t b, unsigned weight) {
 
 // Four pixels blended across and down in one step, rounded once.
 uint32_t Blend2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, unsigned across, unsigned down) {
+    if (a == b && a == c && a == d) return a;
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const unsigned top = ((a >> shift) & 0xFF) * (kWeightOne - across) + ((b >> shift) & 0xFF) * across;
@@ -145,6 +147,12 @@ PixelRect ScalePicture(const ScaleMap& map, const uint8_t* attributes, const uin
         previous = &down;
         const uint8_t* upper = attributes + std::ptrdiff_t(down.first) * kScreenWidth;
         const uint8_t* lower = attributes + std::ptrdiff_t(down.second) * kScreenWidth;
+        if (!map.layout.linearToDestination) {
+            // Whole multiples: no blends, each pixel its picture pixel.
+            for (int x = x0; x < x0 + out.width; ++x)
+                line[x - x0] = colour(upper, map.columns[size_t(x)].first);
+            continue;
+        }
         for (auto run = firstRun; run != map.runStarts.end() && *run < x0 + out.width; ++run) {
             const int begin = std::max(*run, x0);
             const int end = std::min(run + 1 != map.runStarts.end() ? *(run + 1) : int(map.columns.size()),
