@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -320,28 +323,67 @@ struct ForeignLock {
     bool held = false;
 };
 
+// Every descriptor of the process in use until the object goes: the soft
+// limit lowered and the rest filled with /dev/null.
+struct DescriptorsExhausted {
+    DescriptorsExhausted() {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, kLimit);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int descriptor = open("/dev/null", O_RDONLY); descriptor >= 0;
+             descriptor = open("/dev/null", O_RDONLY))
+            held.push_back(descriptor);
+        full = errno == EMFILE;
+    }
+    ~DescriptorsExhausted() {
+        for (const int descriptor : held) close(descriptor);
+        setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    static constexpr rlim_t kLimit = 64;
+    rlimit saved{};
+    std::vector<int> held;
+    bool full = false;
+};
+
 struct MenuErrorCase {
     const char* what;
     std::string key;
     std::function<void()> given;
     int number;
+    std::string fileLine;  // the second line outside the window
 };
 
-TEST_F(TextPageTest, PageErrorsEndTheProgramWithTheTrapsLineAtTheTop) {
+TEST_F(TextPageTest, PageErrorsEndTheProgramWithTheTrapsLineAndWhatFailed) {
     std::unique_ptr<ForeignLock> lock;
+    std::unique_ptr<DescriptorsExhausted> exhausted;
     const MenuErrorCase kCases[] = {
-        {"no help file", kF1, [] {}, kErrorFileNotFound},
-        {"an empty help file", kF1, [] { Write("hilfe.dat", ""); }, kErrorInputPastEnd},
-        {"a maker file with a Ctrl-Z first", kF2, [] { Write("info.dat", "\x1aText"); }, kErrorInputPastEnd},
-        {"a directory named hilfe.dat", kF1, [] { fs::create_directory("hilfe.dat"); }, kErrorPathAccess},
-        {"a FIFO named hilfe.dat", kF1, [] { mkfifo("hilfe.dat", 0600); }, kErrorPathAccess},
+        {"no help file", kF1, [] {}, kErrorFileNotFound,
+         "zirk: page hilfe.dat (hilfe.dat): No such file or directory"},
+        {"an empty help file", kF1, [] { Write("hilfe.dat", ""); }, kErrorInputPastEnd,
+         "zirk: page hilfe.dat (hilfe.dat): is empty"},
+        {"a maker file with a Ctrl-Z first", kF2, [] { Write("info.dat", "\x1aText"); }, kErrorInputPastEnd,
+         "zirk: page info.dat (info.dat): is empty"},
+        {"a directory named hilfe.dat", kF1, [] { fs::create_directory("hilfe.dat"); }, kErrorPathAccess,
+         "zirk: page hilfe.dat (hilfe.dat): is a directory"},
+        {"a FIFO named hilfe.dat", kF1, [] { mkfifo("hilfe.dat", 0600); }, kErrorPathAccess,
+         "zirk: page hilfe.dat (hilfe.dat): is not a regular file"},
+        {"a help file in other letters, a directory", kF1, [] { fs::create_directory("HILFE.DAT"); },
+         kErrorPathAccess, "zirk: page hilfe.dat (HILFE.DAT): is a directory"},
         {"a help file locked by another program", kF1,
          [&] {
              Write("hilfe.dat", "Text\r\n");
              lock = std::make_unique<ForeignLock>(fs::absolute("hilfe.dat"));
              ASSERT_TRUE(lock->held);
          },
-         kErrorPermissionDenied},
+         kErrorPermissionDenied, "zirk: page hilfe.dat (hilfe.dat): Resource temporarily unavailable"},
+        {"no descriptor left for the help file", kF1,
+         [&] {
+             Write("hilfe.dat", "Text\r\n");
+             exhausted = std::make_unique<DescriptorsExhausted>();
+             ASSERT_TRUE(exhausted->full);
+         },
+         kErrorPathAccess, "zirk: page hilfe.dat (hilfe.dat): Too many open files"},
     };
     for (const MenuErrorCase& errorCase : kCases) {
         SCOPED_TRACE(errorCase.what);
@@ -352,17 +394,71 @@ TEST_F(TextPageTest, PageErrorsEndTheProgramWithTheTrapsLineAtTheTop) {
         HeadlessScriptKeys({{100000, errorCase.key}});
 
         const int status = HeadlessRunProgram([] { TitleMenu(); });
+        exhausted.reset();
+        lock.reset();
 
         // The cleared screen holds nothing but the trap's line, from row 1,
         // column 1; the number has its sign blank and its trailing blank.
         EXPECT_NE(status, 0);
         EXPECT_EQ(TextRow(1), Padded(TrapLine(errorCase.number)));
         ExpectRowsBlank(2, 30);
-        const std::vector<std::string>& reported = HeadlessReportedLines();
-        EXPECT_NE(std::find(reported.begin(), reported.end(), TrapLineUtf8(errorCase.number)),
-                  reported.end());
-        lock.reset();
+        EXPECT_EQ(HeadlessReportedLines(),
+                  (std::vector<std::string>{TrapLineUtf8(errorCase.number), errorCase.fileLine}));
     }
+}
+
+// As an ordinary user, also when the suite runs as root: what the menu's F1
+// comes to, as a line for each thing reported and "shown: <row 1>" for a
+// page shown (Esc ends the program then).
+std::vector<std::string> F1AsOrdinaryUser() {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    HeadlessScriptKeys({{100000, kF1}, {200000, kEscape}, {300000, kEscape}});
+    std::string firstRow;
+    HeadlessOnPoll([&firstRow] {
+        if (firstRow.empty() && TextAt(5, 33, 47) != "Z I R K   1 . 0") firstRow = TextRow(1);
+    });
+    HeadlessRunProgram([] { TitleMenu(); });
+    std::vector<std::string> outcome = HeadlessReportedLines();
+    if (!firstRow.empty()) outcome.push_back("shown: " + firstRow);
+    return outcome;
+}
+
+// The outcome in a child process (the user changes for good there): exit 0
+// when it is the one expected, else 1 with the outcome on stderr.
+void ExpectF1AsOrdinaryUser(const std::vector<std::string>& expected) {
+    EXPECT_EXIT(
+        {
+            const std::vector<std::string> outcome = F1AsOrdinaryUser();
+            for (const std::string& line : outcome) std::fprintf(stderr, "[%s]\n", line.c_str());
+            _exit(outcome == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TextPageTest, AnUnreadablePageAndAWorkingDirectoryThatCannotBeSearched) {
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    const fs::path work = root_ / "work";
+    const fs::path installed = root_ / "installed";
+    fs::create_directories(installed);
+
+    // Given a help file no one may read: error 75, and why.
+    Write("hilfe.dat", "geheim\r\n");
+    ASSERT_EQ(chmod("hilfe.dat", 0), 0);
+    ExpectF1AsOrdinaryUser(
+        {TrapLineUtf8(kErrorPathAccess), "zirk: page hilfe.dat (hilfe.dat): Permission denied"});
+
+    // Given a working directory that cannot be searched: it holds no page,
+    // so the installed one is shown as from any other directory ...
+    ASSERT_EQ(chmod(work.c_str(), 0), 0);
+    Write(installed / "hilfe.dat", "installiert\r\n");
+    HeadlessSetPageDirectories({"", installed.string() + "/"});
+    ExpectF1AsOrdinaryUser({"shown: " + Padded("installiert")});
+    // ... and without an installed page the name itself is tried there.
+    fs::remove(installed / "hilfe.dat");
+    ExpectF1AsOrdinaryUser(
+        {TrapLineUtf8(kErrorPathAccess), "zirk: page hilfe.dat (hilfe.dat): Permission denied"});
+    ASSERT_EQ(chmod(work.c_str(), 0755), 0);
 }
 
 TEST_F(TextPageTest, EscapeOnThePageReturnsToTheTitleAndF1ReprintsFromTheFirstLine) {

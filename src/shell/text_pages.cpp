@@ -55,7 +55,7 @@ std::string FindPageFile(std::string_view fileName) {
 
 void ShowTextPage(std::string_view fileName, int16_t fileNumber) {
     ClearScreen();
-    OpenTextFile(FindPageFile(fileName), fileNumber);
+    OpenTextFile(FindPageFile(fileName), fileNumber, "page " + std::string(fileName));
 
     std::string pageLine(kPageLineLength, ' ');
     // The test follows the print, so even the last line is shown.
