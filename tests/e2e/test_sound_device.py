@@ -6,6 +6,7 @@ reading, the FIFO fills and the game's audio thread blocks in its write, as
 with a stuck sound server. A click played then must not stop the level, and
 neither Esc nor the close button may hang on the blocked audio thread.
 """
+import os
 import time
 import unittest
 
@@ -68,6 +69,50 @@ class StuckSoundDeviceTest(unittest.TestCase):
         game.close_window()
         self.assertEqual(0, game.wait_exit(3))
         self.assertLess(time.monotonic() - began, 1.0)
+
+
+def threads(game):
+    return len(os.listdir(f"/proc/{game.process.pid}/task"))
+
+
+class SoundDeviceLifeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls)
+        cls.mazes = harness.first_game_mazes()
+
+    def start_level(self, *arguments):
+        first = self.mazes[0]
+        move = next(d for d in ("Right", "Down", "Up") if first.passage_open(1, first.entrance_row, d))
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver, arguments=arguments)
+        game.keys("Return")
+        game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1", timeout=10)
+        return game, move
+
+    def test_device_open_only_while_the_game_sounds(self):
+        # A click opens the device (SDL's audio thread runs), 5 s of silence
+        # close it again (the program thread alone), and the next click
+        # opens it anew: a second opening of the capture.
+        game, move = self.start_level()
+        game.keys(move)
+        time.sleep(1.0)
+        self.assertEqual(2, threads(game))
+        time.sleep(5.0)
+        self.assertEqual(1, threads(game))
+        game.keys(OPPOSITE[move])
+        time.sleep(0.5)
+        self.assertEqual(2, len(game.capture.opening_times()))
+
+    def test_muted_game_opens_no_device(self):
+        # With --mute a move still clicks for the game (its waits keep their
+        # length) but nothing reaches a device.
+        game, move = self.start_level("--mute")
+        game.keys(move, OPPOSITE[move], move)
+        time.sleep(0.5)
+        self.assertEqual(1, threads(game))
+        self.assertEqual([], game.capture.opening_times())
+        game.keys("Escape")
+        game.wait_for(harness.title_shown, "the title screen", timeout=3)
 
 
 if __name__ == "__main__":
