@@ -71,6 +71,25 @@ class WindowWithoutManagerTest(unittest.TestCase):
             self.assertEqual(WHITE, image.pixel(x, y), f"picture pixel ({x}, {y})")
         self.assertLess(glyph_deviation(picture), 0.5)
 
+    def test_integer_scale_keeps_whole_multiples(self):
+        # Given --integer-scale and the window resized to 1000 x 700, then
+        # the picture is shown at its own size, centred in black (640 x 480
+        # from (180, 110)), not stretched to the height; resized to
+        # 1300 x 1000, at twice its size from (10, 20).
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver, arguments=["--integer-scale"])
+        for width, height, spans in ((1000, 700, ((180, 819), (110, 589))),
+                                     (1300, 1000, ((10, 1289), (20, 979)))):
+            harness.run_tool(["xdotool", "windowsize", str(game.window), str(width), str(height)],
+                             env=self.xserver.env())
+            wait_for_size(game, width, height)
+
+            def placed(picture):
+                column = [y for y in range(picture.image.height) if picture.image.pixel(width // 2, y) != BLACK]
+                return (non_black_span(picture.image, height // 2), (column[0], column[-1]) if column else None) \
+                    == spans
+
+            game.wait_for(placed, f"the picture placed by whole multiples in {width} x {height}", timeout=5)
+
     def test_close_button_ends_with_status_0(self):
         # Given the title screen, when the window's close button is pressed
         # (WM_DELETE_WINDOW), then the program ends with status 0.
