@@ -120,11 +120,13 @@ protected:
     }
     static void Write(const fs::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
-        out << text;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string text(fs::file_size(path), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        return text;
     }
     fs::path dir;
 };
