@@ -31,6 +31,8 @@ struct HeadlessState {
     std::vector<RecordedTone> tones;
     std::vector<std::string> reportedLines;
     std::function<void()> pollHook;
+    int64_t keepAliveCount = 0;
+    std::function<void()> keepAliveHook;
 };
 
 HeadlessState host;
@@ -88,6 +90,11 @@ void HostPoll() {
     if (host.pollHook) host.pollHook();
 }
 
+void HostKeepAlive() {
+    ++host.keepAliveCount;
+    if (host.keepAliveHook) host.keepAliveHook();
+}
+
 void HostWaitForSound() {
     // Jump to the end of what is playing now; keys due meanwhile are queued.
     int64_t frames = SoundFramesToNextChange();
@@ -142,6 +149,8 @@ void HeadlessSetProgramDirectory(std::string directory) { host.programDirectory 
 void HeadlessSetPollStep(int64_t micros) { host.pollStepMicros = micros; }
 void HeadlessSetTimeLimit(int64_t micros) { host.timeLimitMicros = micros; }
 void HeadlessOnPoll(std::function<void()> hook) { host.pollHook = std::move(hook); }
+void HeadlessOnKeepAlive(std::function<void()> hook) { host.keepAliveHook = std::move(hook); }
+int64_t HeadlessKeepAliveCount() { return host.keepAliveCount; }
 int64_t HeadlessNowMicros() { return host.nowMicros; }
 int64_t HeadlessPollCount() { return host.pollCount; }
 bool HeadlessDisplayOpen() { return host.displayOpen; }
@@ -157,11 +166,7 @@ int HeadlessRunProgram(const std::function<void()>& body) {
     throw std::logic_error("the program returned without EndProgram");
 }
 
-uint32_t HeadlessShownColour(int x, int y) {
-    const PaletteEntry& colour = ScreenPalette()[PixelAt(x, y)];
-    return (uint32_t(ColourLevel8(colour.red)) << 16) | (uint32_t(ColourLevel8(colour.green)) << 8) |
-           ColourLevel8(colour.blue);
-}
+uint32_t HeadlessShownColour(int x, int y) { return PaletteEntryRgb(ScreenPalette()[PixelAt(x, y)]); }
 
 namespace {
 
