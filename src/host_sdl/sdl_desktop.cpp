@@ -95,18 +95,18 @@ void WindowChanged(const SDL_WindowEvent& event) {
 }
 
 bool HostKeyPressed(const SDL_KeyboardEvent& event) {
-    const HostKey key = HostKeyOf(event.keysym);
-    if (key == HostKey::kNone) return false;
+    const HostShortcut key = HostShortcutOf(event.keysym);
+    if (key == HostShortcut::kNone) return false;
     if (event.repeat) return true;
     switch (key) {
-        case HostKey::kMute:
+        case HostShortcut::kMute:
             desktop.muted = !desktop.muted;
             desktop.settings.current.mute = desktop.muted;
             SettingsChanged();
             ShowTitleNote(desktop.muted ? "sound off (Ctrl+F8)" : "sound on");
             break;
-        case HostKey::kScreenshot:
-        case HostKey::kNone:
+        case HostShortcut::kScreenshot:
+        case HostShortcut::kNone:
             break;
     }
     return true;

@@ -2,22 +2,24 @@
 #include "host_sdl/sdl_gamepad.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "host_sdl/settings_file.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
+#include "services/pc_keys.h"
 
 namespace {
 
 // The PC's bytes for the keys a pad gives.
-constexpr std::string_view kEnterKey{"\r", 1};
-constexpr std::string_view kEscKey{"\x1b", 1};
-constexpr std::string_view kF1Key{"\0\x3b", 2};
-constexpr std::string_view kF2Key{"\0\x3c", 2};
-constexpr std::string_view kUpKey{"\0\x48", 2};
-constexpr std::string_view kDownKey{"\0\x50", 2};
-constexpr std::string_view kLeftKey{"\0\x4b", 2};
-constexpr std::string_view kRightKey{"\0\x4d", 2};
+const std::string kEnterKey(1, kPcEnter);
+const std::string kEscKey(1, kPcEscape);
+const std::string kF1Key{'\0', static_cast<char>(kPcScanF1)};
+const std::string kF2Key{'\0', static_cast<char>(kPcScanF2)};
+const std::string kUpKey{'\0', static_cast<char>(kPcScanUp)};
+const std::string kDownKey{'\0', static_cast<char>(kPcScanDown)};
+const std::string kLeftKey{'\0', static_cast<char>(kPcScanLeft)};
+const std::string kRightKey{'\0', static_cast<char>(kPcScanRight)};
 
 // The community's mapping file is about half a megabyte.
 constexpr size_t kMaxMappingFileBytes = 4u << 20;

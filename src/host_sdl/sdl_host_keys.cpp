@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host_sdl/sdl_host_keys.h"
 
-HostKey HostKeyOf(const SDL_Keysym& key) {
-    if (!(key.mod & KMOD_CTRL) || (key.mod & (KMOD_ALT | KMOD_GUI))) return HostKey::kNone;
+HostShortcut HostShortcutOf(const SDL_Keysym& key) {
+    if (!(key.mod & KMOD_CTRL) || (key.mod & (KMOD_ALT | KMOD_GUI))) return HostShortcut::kNone;
     switch (key.sym) {
         case SDLK_F8:
-            return HostKey::kMute;
+            return HostShortcut::kMute;
         case SDLK_F5:
-            return HostKey::kScreenshot;
+            return HostShortcut::kScreenshot;
         default:
-            return HostKey::kNone;
+            return HostShortcut::kNone;
     }
 }

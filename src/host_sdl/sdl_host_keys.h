@@ -7,9 +7,9 @@
 
 #include <SDL.h>
 
-enum class HostKey { kNone, kMute, kScreenshot };
+enum class HostShortcut { kNone, kMute, kScreenshot };
 
 // What a key-down is to the host; kNone for the game's keys. Shift makes no
 // difference; with Alt it is the game's (and Ctrl+Alt+F-keys are the
 // system's on Linux).
-HostKey HostKeyOf(const SDL_Keysym& key);
+HostShortcut HostShortcutOf(const SDL_Keysym& key);

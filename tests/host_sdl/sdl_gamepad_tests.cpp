@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/unit_reset.h"
 
 namespace {

@@ -6,32 +6,32 @@
 
 namespace {
 
-struct HostKeyCase {
+struct ShortcutCase {
     SDL_Keycode sym;
     uint16_t mod;
-    HostKey expected;
+    HostShortcut expected;
 };
 
-TEST(HostKeyOf, CtrlF8MutesCtrlF5TakesAScreenshotEverythingElseIsTheGames) {
-    const HostKeyCase cases[] = {
-        {SDLK_F8, KMOD_LCTRL, HostKey::kMute},
-        {SDLK_F8, KMOD_RCTRL, HostKey::kMute},
-        {SDLK_F8, KMOD_LCTRL | KMOD_LSHIFT | KMOD_NUM, HostKey::kMute},
-        {SDLK_F5, KMOD_LCTRL, HostKey::kScreenshot},
-        {SDLK_F5, KMOD_RCTRL | KMOD_CAPS, HostKey::kScreenshot},
-        {SDLK_F8, KMOD_NONE, HostKey::kNone},
-        {SDLK_F5, KMOD_LSHIFT, HostKey::kNone},
-        {SDLK_F8, KMOD_LALT, HostKey::kNone},
-        {SDLK_F5, KMOD_LCTRL | KMOD_LALT, HostKey::kNone},
-        {SDLK_F8, KMOD_LCTRL | KMOD_LGUI, HostKey::kNone},
-        {SDLK_F1, KMOD_LCTRL, HostKey::kNone},
-        {SDLK_PRINTSCREEN, KMOD_NONE, HostKey::kNone},
+TEST(HostShortcutOf, CtrlF8MutesCtrlF5TakesAScreenshotEverythingElseIsTheGames) {
+    const ShortcutCase cases[] = {
+        {SDLK_F8, KMOD_LCTRL, HostShortcut::kMute},
+        {SDLK_F8, KMOD_RCTRL, HostShortcut::kMute},
+        {SDLK_F8, KMOD_LCTRL | KMOD_LSHIFT | KMOD_NUM, HostShortcut::kMute},
+        {SDLK_F5, KMOD_LCTRL, HostShortcut::kScreenshot},
+        {SDLK_F5, KMOD_RCTRL | KMOD_CAPS, HostShortcut::kScreenshot},
+        {SDLK_F8, KMOD_NONE, HostShortcut::kNone},
+        {SDLK_F5, KMOD_LSHIFT, HostShortcut::kNone},
+        {SDLK_F8, KMOD_LALT, HostShortcut::kNone},
+        {SDLK_F5, KMOD_LCTRL | KMOD_LALT, HostShortcut::kNone},
+        {SDLK_F8, KMOD_LCTRL | KMOD_LGUI, HostShortcut::kNone},
+        {SDLK_F1, KMOD_LCTRL, HostShortcut::kNone},
+        {SDLK_PRINTSCREEN, KMOD_NONE, HostShortcut::kNone},
     };
-    for (const HostKeyCase& c : cases) {
+    for (const ShortcutCase& c : cases) {
         SDL_Keysym key{};
         key.sym = c.sym;
         key.mod = c.mod;
-        EXPECT_EQ(HostKeyOf(key), c.expected) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+        EXPECT_EQ(HostShortcutOf(key), c.expected) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
     }
 }
 
