@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host_common/png_writer.h"
 #include "host_sdl/settings_file.h"
 
 namespace {
@@ -142,4 +143,17 @@ std::string ReserveScreenshotPath(const std::string& directory, const std::tm& l
     }
     problem = "too many screenshots in one second in " + directory;
     return "";
+}
+
+std::string WriteScreenshot(const std::string& path, const uint8_t* pixels, const PaletteEntry* palette) {
+    PngColour colours[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const uint32_t rgb = PaletteEntryRgb(palette[i]);
+        colours[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                      static_cast<uint8_t>(rgb)};
+    }
+    const std::string problem =
+        WriteIndexedPng(path, kScreenWidth, kScreenHeight, pixels, colours, kAttributeCount);
+    if (!problem.empty()) std::remove(path.c_str());
+    return problem;
 }

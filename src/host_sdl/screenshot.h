@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where screenshots go and what they are called: ZIRK/ in the desktop's
-// pictures directory (or the game's own data directory when the desktop
-// names none), as zirk-YYYYMMDD-HHMMSS.png, with -2, -3... when several
-// fall in one second.
+// Screenshots: the 640 x 480 picture as an indexed PNG with the palette as
+// it stands (never the scaled window), in ZIRK/ in the desktop's pictures
+// directory (or the game's own data directory when the desktop names none),
+// as zirk-YYYYMMDD-HHMMSS.png, with -2, -3... when several fall in one
+// second.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
+
+#include "services/machine_host.h"
 
 // The pictures directory as user-dirs.dirs names it (XDG_PICTURES_DIR,
 // "$HOME/..." or an absolute path); "" when it names none, or only the home
@@ -30,3 +34,8 @@ std::string ScreenshotFileName(const std::tm& localTime, int counter);
 // fails.
 std::string ReserveScreenshotPath(const std::string& directory, const std::tm& localTime,
                                   std::string& problem);
+
+// Writes pixels (kScreenWidth x kScreenHeight attributes) with the
+// kAttributeCount colours of palette into path. "" when it worked, else what
+// went wrong (the partial file is then removed).
+std::string WriteScreenshot(const std::string& path, const uint8_t* pixels, const PaletteEntry* palette);

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host_sdl/sdl_desktop.h"
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
-#include <vector>
 
 #include "host_sdl/host_options.h"
+#include "host_sdl/screenshot.h"
 #include "host_sdl/sdl_gamepad.h"
 #include "host_sdl/sdl_host_keys.h"
 #include "host_sdl/sdl_icon.h"
+#include "host_sdl/settings_file.h"
 #include "services/host.h"
+#include "services/machine_host.h"
 
 namespace {
 
@@ -22,9 +26,9 @@ constexpr uint64_t kSettleMillis = 1000;
 struct Desktop {
     SettingsFile settings;
     Gamepads gamepads;
-    bool gamepadSupport = false;
     SDL_Window* window = nullptr;
-    bool muted = false;
+    bool muted = false;         // Ctrl+F8, the command line or the settings
+    bool speakerMuted = false;  // as the speaker was last told
     bool focused = true;
     bool fullscreen = false;
     bool settingsChanged = false;
@@ -37,6 +41,10 @@ Desktop desktop;
 void Report(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) HostReportLine(line);
 }
+
+// The speaker's own switch: silent at once, its tone queue kept in time by
+// the clock. The speaker reads DesktopHostOptions().mute as it opens.
+void SetSpeakerMuted(bool muted) { desktop.speakerMuted = muted; }
 
 void SettingsChanged() {
     desktop.settingsChanged = true;
@@ -56,8 +64,23 @@ void SaveSettings() {
     if (!SaveSettingsIfChanged(desktop.settings, warning)) HostReportLine(warning);
 }
 
-// In full screen the pointer would only stand in the picture.
-void ShowPointer() { SDL_ShowCursor(desktop.fullscreen ? SDL_DISABLE : SDL_ENABLE); }
+// The picture as it stands, never the scaled window; the path goes where the
+// player looks (the title) and where a log keeps it (stderr).
+void TakeScreenshot() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string problem;
+    const std::string path = ReserveScreenshotPath(ScreenshotDirectoryFromEnvironment(), local, problem);
+    if (!path.empty()) problem = WriteScreenshot(path, ScreenPixels(), ScreenPalette());
+    if (!problem.empty()) {
+        HostReportLine("zirk: screenshot not saved: " + problem);
+        ShowTitleNote("screenshot not saved: " + problem);
+        return;
+    }
+    HostReportLine("zirk: screenshot saved as " + path);
+    ShowTitleNote("screenshot " + path);
+}
 
 void WindowChanged(const SDL_WindowEvent& event) {
     if (desktop.window == nullptr || event.windowID != SDL_GetWindowID(desktop.window)) return;
@@ -74,13 +97,13 @@ void WindowChanged(const SDL_WindowEvent& event) {
     const Uint32 flags = SDL_GetWindowFlags(desktop.window);
     const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     if (fullscreen != desktop.fullscreen) {
-        // Only the player (Alt+Enter, or the desktop's own key) changes it
-        // once the window is open.
+        // Once the window is open only the player changes it (Alt+Enter, or
+        // the desktop's own key).
         desktop.fullscreen = fullscreen;
         desktop.settings.current.fullscreen = fullscreen;
         SettingsChanged();
-        ShowPointer();
     }
+    // RESIZED is the player's or the window manager's doing, not the host's.
     if (event.event == SDL_WINDOWEVENT_RESIZED && !fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) {
         int width = 0;
         int height = 0;
@@ -106,10 +129,27 @@ bool HostKeyPressed(const SDL_KeyboardEvent& event) {
             ShowTitleNote(desktop.muted ? "sound off (Ctrl+F8)" : "sound on");
             break;
         case HostShortcut::kScreenshot:
+            TakeScreenshot();
+            break;
         case HostShortcut::kNone:
             break;
     }
     return true;
+}
+
+// The size the player left the window at, where the command line asked for
+// no scale and the window is not in full screen: kept within the usable
+// area of its display, and centred in it.
+void RestoreWindowSize(SDL_Window* window) {
+    const DesktopSettings& settings = desktop.settings.current;
+    if (DesktopHostOptions().scale != 0 || settings.windowWidth == 0 || settings.windowHeight == 0) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0) return;
+    const int width = std::min(settings.windowWidth, usable.w);
+    const int height = std::min(settings.windowHeight, usable.h);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2);
 }
 
 }  // namespace
@@ -121,66 +161,49 @@ void StartDesktop(const std::string& settingsPath) {
     if (!warning.empty()) HostReportLine(warning);
     DesktopHostOptions() = MergeSettingsIntoOptions(DesktopHostOptions(), desktop.settings.current);
     desktop.muted = DesktopHostOptions().mute;
+    desktop.speakerMuted = desktop.muted;
 }
-
-SettingsFile& DesktopSettingsFile() { return desktop.settings; }
 
 void DesktopWindowOpened(SDL_Window* window) {
     desktop.window = window;
     SetGameWindowIcon(window);
+    RestoreWindowSize(window);
     desktop.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    ShowPointer();
     std::vector<std::string> warnings;
-    // Mappings beside the settings file of the usual place.
-    const std::filesystem::path settingsDirectory =
-        std::filesystem::path(DefaultSettingsPathFromEnvironment()).parent_path();
-    desktop.gamepadSupport = OpenGamepadSupport(settingsDirectory.string(), warnings);
+    // Mappings beside the settings file, in the settings directory.
+    const std::string settingsDirectory =
+        desktop.settings.path.empty() ? ""
+                                      : std::filesystem::path(desktop.settings.path).parent_path().string();
+    OpenGamepadSupport(settingsDirectory, warnings);
     Report(warnings);
 }
 
-bool DesktopHandleEvent(const SDL_Event& event) {
+bool DesktopHandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
     if (event.type == SDL_KEYDOWN) return HostKeyPressed(event.key);
     if (event.type == SDL_WINDOWEVENT) {
         WindowChanged(event.window);
         return false;
     }
     std::vector<std::string> warnings;
-    const bool taken = HandleGamepadEvent(desktop.gamepads, event, SDL_GetTicks64(), warnings);
+    const bool taken = HandleGamepadEvent(desktop.gamepads, event, SDL_GetTicks64(), keys, warnings);
     Report(warnings);
     return taken;
 }
 
-void DesktopPoll(bool soundBusy) {
+void DesktopPoll(std::vector<std::string>& keys) {
     const uint64_t now = SDL_GetTicks64();
-    RepeatGamepadKeys(desktop.gamepads, now);
+    RepeatGamepadKeys(desktop.gamepads, now, keys);
+    const bool muted = desktop.muted || (desktop.settings.current.muteWhenInactive && !desktop.focused);
+    if (muted != desktop.speakerMuted) SetSpeakerMuted(muted);
     if (desktop.titleNoteUntilMillis != 0 && now >= desktop.titleNoteUntilMillis) {
         desktop.titleNoteUntilMillis = 0;
         if (desktop.window != nullptr) SDL_SetWindowTitle(desktop.window, kWindowTitle);
     }
     // The write waits for a pause in the sound: the game's tones keep their
     // timing.
-    if (desktop.settingsChanged && !soundBusy && now - desktop.settingsChangedMillis >= kSettleMillis) {
+    if (desktop.settingsChanged && !SoundBusy() && now - desktop.settingsChangedMillis >= kSettleMillis) {
         SaveSettings();
     }
-}
-
-bool DesktopPumpsSteadily() {
-    // SDL polls every millisecond while any joystick is attached, mapped or
-    // not, whatever the host's wait asks.
-    return desktop.gamepadSupport && SDL_NumJoysticks() > 0;
-}
-
-bool DesktopMuted() {
-    return desktop.muted || (desktop.settings.current.muteWhenInactive && !desktop.focused);
-}
-
-bool DesktopRememberedWindowSize(int& width, int& height) {
-    const DesktopSettings& settings = desktop.settings.current;
-    if (DesktopHostOptions().scale != 0 || settings.windowWidth == 0 || settings.windowHeight == 0)
-        return false;
-    width = settings.windowWidth;
-    height = settings.windowHeight;
-    return true;
 }
 
 void EndDesktop() {

@@ -12,14 +12,14 @@
 namespace {
 
 // The PC's bytes for the keys a pad gives.
-const std::string kEnterKey(1, kPcEnter);
-const std::string kEscKey(1, kPcEscape);
-const std::string kF1Key{'\0', static_cast<char>(kPcScanF1)};
-const std::string kF2Key{'\0', static_cast<char>(kPcScanF2)};
-const std::string kUpKey{'\0', static_cast<char>(kPcScanUp)};
-const std::string kDownKey{'\0', static_cast<char>(kPcScanDown)};
-const std::string kLeftKey{'\0', static_cast<char>(kPcScanLeft)};
-const std::string kRightKey{'\0', static_cast<char>(kPcScanRight)};
+const std::string kEnterKey = PcCharacterKey(kPcEnter);
+const std::string kEscKey = PcCharacterKey(kPcEscape);
+const std::string kF1Key = PcExtendedKey(kPcScanF1);
+const std::string kF2Key = PcExtendedKey(kPcScanF2);
+const std::string kUpKey = PcExtendedKey(kPcScanUp);
+const std::string kDownKey = PcExtendedKey(kPcScanDown);
+const std::string kLeftKey = PcExtendedKey(kPcScanLeft);
+const std::string kRightKey = PcExtendedKey(kPcScanRight);
 
 // The community's mapping file is about half a megabyte.
 constexpr size_t kMaxMappingFileBytes = 4u << 20;
@@ -87,8 +87,9 @@ OpenPad* FindPad(Gamepads& gamepads, SDL_JoystickID id) {
     return nullptr;
 }
 
-void Press(Gamepads& gamepads, SDL_JoystickID pad, PadDirection direction, bool byStick, uint64_t now) {
-    KeyboardPush(DirectionKey(direction));
+void Press(Gamepads& gamepads, SDL_JoystickID pad, PadDirection direction, bool byStick, uint64_t now,
+           std::vector<std::string>& keys) {
+    keys.emplace_back(DirectionKey(direction));
     gamepads.held = direction;
     gamepads.heldPad = pad;
     gamepads.heldByStick = byStick;
@@ -132,14 +133,14 @@ void DeviceRemoved(Gamepads& gamepads, SDL_JoystickID id) {
     if (gamepads.heldPad == id) gamepads.held = PadDirection::kNone;
 }
 
-void StickMoved(Gamepads& gamepads, OpenPad& pad, uint64_t now) {
+void StickMoved(Gamepads& gamepads, OpenPad& pad, uint64_t now, std::vector<std::string>& keys) {
     const int x = SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX);
     const int y = SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY);
     const PadDirection direction = StickDirection(x, y, pad.stick);
     if (direction == pad.stick) return;
     Release(gamepads, pad.id, pad.stick, true);
     pad.stick = direction;
-    if (direction != PadDirection::kNone) Press(gamepads, pad.id, direction, true, now);
+    if (direction != PadDirection::kNone) Press(gamepads, pad.id, direction, true, now, keys);
 }
 
 }  // namespace
@@ -193,7 +194,7 @@ bool OpenGamepadSupport(const std::string& settingsDirectory, std::vector<std::s
 }
 
 bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t nowMillis,
-                        std::vector<std::string>& warnings) {
+                        std::vector<std::string>& keys, std::vector<std::string>& warnings) {
     switch (event.type) {
         // A pad with a mapping comes as both; a joystick without one only
         // as the first.
@@ -216,13 +217,13 @@ bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t now
             const PadDirection direction = DpadDirection(event.cbutton.button);
             if (direction != PadDirection::kNone) {
                 if (down) {
-                    Press(gamepads, event.cbutton.which, direction, false, nowMillis);
+                    Press(gamepads, event.cbutton.which, direction, false, nowMillis, keys);
                 } else {
                     Release(gamepads, event.cbutton.which, direction, false);
                 }
             } else if (down) {
                 const std::string_view key = ButtonKey(event.cbutton.button);
-                if (!key.empty()) KeyboardPush(key);
+                if (!key.empty()) keys.emplace_back(key);
             }
             return true;
         }
@@ -230,7 +231,7 @@ bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t now
             OpenPad* pad = FindPad(gamepads, event.caxis.which);
             if (pad != nullptr && (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
                                    event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
-                StickMoved(gamepads, *pad, nowMillis);
+                StickMoved(gamepads, *pad, nowMillis, keys);
             }
             return true;
         }
@@ -247,11 +248,11 @@ bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t now
     }
 }
 
-void RepeatGamepadKeys(Gamepads& gamepads, uint64_t nowMillis) {
+void RepeatGamepadKeys(Gamepads& gamepads, uint64_t nowMillis, std::vector<std::string>& keys) {
     if (gamepads.held == PadDirection::kNone || nowMillis < gamepads.nextRepeatMillis) return;
     // The game has not taken the last key yet: the repeat waits for it.
-    if (KeyboardPending() > 0) return;
-    KeyboardPush(DirectionKey(gamepads.held));
+    if (KeyboardPending() > 0 || !keys.empty()) return;
+    keys.emplace_back(DirectionKey(gamepads.held));
     gamepads.nextRepeatMillis = nowMillis + kPadRepeatIntervalMillis;
 }
 

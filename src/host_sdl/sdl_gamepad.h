@@ -57,20 +57,20 @@ struct Gamepads {
 bool OpenGamepadSupport(const std::string& settingsDirectory, std::vector<std::string>& warnings);
 
 // Takes one SDL event. Pads come and go with device events; buttons and the
-// stick put keys into the type-ahead queue (KeyboardPush). A joystick
+// stick add their PC keys to keys, for the host to put into the type-ahead
+// queue with the keyboard's (so that they end its wait alike). A joystick
 // without a mapping adds one line to warnings, the first time it is seen.
 // True when the event was a pad's.
 bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t nowMillis,
-                        std::vector<std::string>& warnings);
+                        std::vector<std::string>& keys, std::vector<std::string>& warnings);
 
-// Puts the held direction's repeats that are due by now into the queue.
-void RepeatGamepadKeys(Gamepads& gamepads, uint64_t nowMillis);
+// Adds the held direction's repeat to keys when one is due by now and
+// neither keys nor the type-ahead queue still holds a key.
+void RepeatGamepadKeys(Gamepads& gamepads, uint64_t nowMillis, std::vector<std::string>& keys);
 
 // When the next repeat is due; 0 when nothing is held.
 uint64_t NextGamepadRepeatMillis(const Gamepads& gamepads);
 
-// While a pad is open SDL looks at it only when the host pumps events, so
-// the host pumps at a fixed rate then.
 inline bool GamepadsOpen(const Gamepads& gamepads) { return !gamepads.pads.empty(); }
 
 void CloseGamepads(Gamepads& gamepads);

@@ -19,6 +19,7 @@
 #include "host_sdl/host_pacing.h"
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
+#include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
@@ -92,6 +93,7 @@ int LongestWaitMillis() {
 }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
+    if (DesktopHandleEvent(event, keys)) return;
     switch (event.type) {
         // Closing the window is leaving the game, as Esc on the title screen.
         case SDL_QUIT:
@@ -125,6 +127,7 @@ bool TakeEvents(int waitMillis) {
             HandleEvent(event, keys);
     }
     FinishKeyEvents(host.translator, keys);
+    DesktopPoll(keys);
     for (const std::string& key : keys) KeyboardPush(key);
     TraceKeysReceived(keys.size());
     return !keys.empty();
@@ -204,6 +207,7 @@ std::string HostProgramDirectory() {
 
 void HostEnd(int exitStatus) {
     CloseSpeaker();
+    EndDesktop();
     CloseWindow();
     SDL_Quit();
     std::fflush(stderr);

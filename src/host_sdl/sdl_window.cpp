@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host_sdl/host_trace.h"
+#include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_layout.h"
 #include "host_sdl/sdl_video_start.h"
 #include "services/host.h"
@@ -212,6 +213,7 @@ bool OpenWindow() {
         display.largestMultiple = std::max(1, largest);
     }
     MatchWindowToPixelScale();
+    DesktopWindowOpened(display.window);
     // No mouse in this game: its motion need not wake the polling loop.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();

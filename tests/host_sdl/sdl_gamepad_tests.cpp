@@ -13,6 +13,7 @@
 
 #include "services/machine.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 #include "services/unit_reset.h"
 
 namespace {
@@ -20,14 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 using Keys = std::vector<std::string>;
 
-const std::string kUp{'\0', 72};
-const std::string kDown{'\0', 80};
-const std::string kLeft{'\0', 75};
-const std::string kRight{'\0', 77};
-const std::string kEnter{"\r"};
-const std::string kEsc{"\x1b"};
-const std::string kF1{'\0', 59};
-const std::string kF2{'\0', 60};
+const std::string kUp = PcExtendedKey(kPcScanUp);
+const std::string kDown = PcExtendedKey(kPcScanDown);
+const std::string kLeft = PcExtendedKey(kPcScanLeft);
+const std::string kRight = PcExtendedKey(kPcScanRight);
+const std::string kEnter = PcCharacterKey(kPcEnter);
+const std::string kEsc = PcCharacterKey(kPcEscape);
+const std::string kF1 = PcExtendedKey(kPcScanF1);
+const std::string kF2 = PcExtendedKey(kPcScanF2);
 
 struct StickCase {
     int x;
@@ -109,14 +110,17 @@ protected:
         }
         Pump();
     }
-    // Lets SDL see the virtual pad's state and hands its events over.
+    // Lets SDL see the virtual pad's state and hands its events over; the
+    // keys go into the type-ahead queue as the host puts them.
     void Pump() {
         SDL_PumpEvents();
         SDL_Event event;
+        Keys keys;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            HandleGamepadEvent(gamepads, event, now, warnings);
+            HandleGamepadEvent(gamepads, event, now, keys, warnings);
         }
-        RepeatGamepadKeys(gamepads, now);
+        RepeatGamepadKeys(gamepads, now, keys);
+        for (const std::string& key : keys) KeyboardPush(key);
     }
     void Button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
