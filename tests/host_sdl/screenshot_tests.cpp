@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "host_sdl/sdl_icon.h"
 
 namespace {
 
@@ -90,6 +94,51 @@ TEST(ReserveScreenshotPath, MakesTheDirectoryAndNeverReusesAName) {
     EXPECT_NE(problem.find("blocked"), std::string::npos) << problem;
     EXPECT_EQ(ReserveScreenshotPath("", time, problem), "");
     EXPECT_NE(problem, "");
+    fs::remove_all(pattern);
+}
+
+TEST(WriteScreenshot, ThePictureAsAnIndexedPngWithThePaletteAsItStands) {
+    std::string pattern = (fs::temp_directory_path() / "zirk-shots-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    // Every attribute in a band of its own, the last row apart; a palette
+    // changed from the start's, with levels that show the 6-to-8-bit step.
+    std::vector<uint8_t> pixels(size_t(kScreenWidth) * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            pixels[size_t(y) * kScreenWidth + x] = static_cast<uint8_t>(y == kScreenHeight - 1 ? 15 : x / 40);
+        }
+    }
+    PaletteEntry palette[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) {
+        palette[i] = {static_cast<uint8_t>(i * 4 + 3), static_cast<uint8_t>(63 - i), static_cast<uint8_t>(i)};
+    }
+    const std::string path = pattern + "/shot.png";
+    EXPECT_EQ(WriteScreenshot(path, pixels.data(), palette), "");
+
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 33u);
+    // IHDR: 640 x 480, colour type 3 (a palette), 4 bits for 16 colours.
+    const std::vector<uint8_t> header(bytes.begin() + 16, bytes.begin() + 26);
+    EXPECT_EQ(header, (std::vector<uint8_t>{0, 0, 2, 128, 0, 0, 1, 224, 4, 3}));
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(DecodePngRgba(bytes.data(), bytes.size(), rgba, width, height));
+    ASSERT_EQ(width, kScreenWidth);
+    ASSERT_EQ(height, kScreenHeight);
+    for (const auto& [x, y] : {std::pair{0, 0}, {39, 100}, {40, 0}, {639, 478}, {320, 479}, {0, 479}}) {
+        const uint32_t wanted = PaletteEntryRgb(palette[pixels[size_t(y) * kScreenWidth + x]]);
+        const uint8_t* got = &rgba[(size_t(y) * kScreenWidth + x) * 4];
+        EXPECT_EQ((uint32_t(got[0]) << 16) | (uint32_t(got[1]) << 8) | got[2], wanted) << x << ", " << y;
+        EXPECT_EQ(got[3], 255);
+    }
+
+    // A file that cannot be written: a reason, and nothing left behind.
+    const std::string blocked = pattern + "/missing/shot.png";
+    EXPECT_NE(WriteScreenshot(blocked, pixels.data(), palette), "");
+    EXPECT_FALSE(fs::exists(blocked));
     fs::remove_all(pattern);
 }
 
