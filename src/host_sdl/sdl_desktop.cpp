@@ -51,9 +51,15 @@ void SettingsChanged() {
     desktop.settingsChangedMillis = SDL_GetTicks64();
 }
 
-void ShowTitleNote(const std::string& note) {
+// The note in plain ASCII: SDL 2.26 under X11 sets no _NET_WM_NAME for a
+// title beyond it in the C locale, and the old WM_NAME comes out garbled.
+// stderr has the path as it is.
+void ShowTitleNote(std::string note) {
     if (desktop.window == nullptr) return;
-    SDL_SetWindowTitle(desktop.window, (std::string(kWindowTitle) + " \xE2\x80\x94 " + note).c_str());
+    for (char& c : note) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    }
+    SDL_SetWindowTitle(desktop.window, (std::string(kWindowTitle) + " - " + note).c_str());
     desktop.titleNoteUntilMillis = SDL_GetTicks64() + kTitleNoteMillis;
 }
 
