@@ -22,6 +22,8 @@ constexpr uint64_t kTitleNoteMillis = 4000;
 // Settings are saved once they have stood this long (a window being resized
 // changes its size many times a second).
 constexpr uint64_t kSettleMillis = 1000;
+// While a tone plays the save is tried again this often.
+constexpr uint64_t kSoundRetryMillis = 100;
 
 struct Desktop {
     SettingsFile settings;
@@ -34,6 +36,10 @@ struct Desktop {
     bool settingsChanged = false;
     uint64_t settingsChangedMillis = 0;
     uint64_t titleNoteUntilMillis = 0;
+    // The host may wait long for its next event on a still picture: a timer
+    // posts this event when a save or the title's note is due.
+    Uint32 wakeEvent = 0;
+    uint64_t wakeAtMillis = 0;  // the earliest wake asked for; 0: none
 };
 
 Desktop desktop;
@@ -45,6 +51,23 @@ void Report(const std::vector<std::string>& lines) {
 // The speaker's own switch: silent at once, its tone queue kept in time by
 // the clock. The speaker reads DesktopHostOptions().mute as it opens.
 void SetSpeakerMuted(bool muted) { desktop.speakerMuted = muted; }
+
+Uint32 PostWake(Uint32 /*interval*/, void* /*unused*/) {
+    SDL_Event event{};
+    event.type = desktop.wakeEvent;
+    SDL_PushEvent(&event);
+    return 0;  // once
+}
+
+void WakeAt(uint64_t when, uint64_t now) {
+    if (desktop.wakeEvent == 0) return;
+    // An earlier wake still to come does for this one too (it is asked
+    // again then); one long overdue was lost.
+    const uint64_t pending = desktop.wakeAtMillis;
+    if (pending != 0 && pending <= when && pending + kSettleMillis > now) return;
+    desktop.wakeAtMillis = when;
+    SDL_AddTimer(static_cast<Uint32>(std::max<uint64_t>(1, when - now)), PostWake, nullptr);
+}
 
 void SettingsChanged() {
     desktop.settingsChanged = true;
@@ -182,10 +205,16 @@ void DesktopWindowOpened(SDL_Window* window) {
                                       : std::filesystem::path(desktop.settings.path).parent_path().string();
     OpenGamepadSupport(settingsDirectory, warnings);
     Report(warnings);
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    desktop.wakeEvent = wakeEvent != static_cast<Uint32>(-1) ? wakeEvent : 0;
 }
 
 bool DesktopHandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
     if (event.type == SDL_KEYDOWN) return HostKeyPressed(event.key);
+    if (desktop.wakeEvent != 0 && event.type == desktop.wakeEvent) {
+        if (SDL_GetTicks64() >= desktop.wakeAtMillis) desktop.wakeAtMillis = 0;
+        return true;
+    }
     if (event.type == SDL_WINDOWEVENT) {
         WindowChanged(event.window);
         return false;
@@ -201,14 +230,23 @@ void DesktopPoll(std::vector<std::string>& keys) {
     RepeatGamepadKeys(desktop.gamepads, now, keys);
     const bool muted = desktop.muted || (desktop.settings.current.muteWhenInactive && !desktop.focused);
     if (muted != desktop.speakerMuted) SetSpeakerMuted(muted);
-    if (desktop.titleNoteUntilMillis != 0 && now >= desktop.titleNoteUntilMillis) {
-        desktop.titleNoteUntilMillis = 0;
-        if (desktop.window != nullptr) SDL_SetWindowTitle(desktop.window, kWindowTitle);
+    if (desktop.titleNoteUntilMillis != 0) {
+        if (now >= desktop.titleNoteUntilMillis) {
+            desktop.titleNoteUntilMillis = 0;
+            if (desktop.window != nullptr) SDL_SetWindowTitle(desktop.window, kWindowTitle);
+        } else {
+            WakeAt(desktop.titleNoteUntilMillis, now);
+        }
     }
-    // The write waits for a pause in the sound: the game's tones keep their
-    // timing.
-    if (desktop.settingsChanged && !SoundBusy() && now - desktop.settingsChangedMillis >= kSettleMillis) {
-        SaveSettings();
+    if (desktop.settingsChanged) {
+        // The write waits for a pause in the sound: the game's tones keep
+        // their timing.
+        const uint64_t settled = desktop.settingsChangedMillis + kSettleMillis;
+        if (now >= settled && !SoundBusy()) {
+            SaveSettings();
+        } else {
+            WakeAt(std::max(settled, now + kSoundRetryMillis), now);
+        }
     }
 }
 

@@ -89,8 +89,8 @@ class DesktopTest(unittest.TestCase):
         # Given the title screen, when Ctrl+F5 is pressed twice, then two
         # indexed PNGs of the 640 x 480 picture with its palette are in the
         # game's screenshot directory (the second with -2 when both fall in
-        # one second), each path on stderr and in the title; the title
-        # screen stays.
+        # one second), each path on stderr and for a few seconds in the
+        # window's title; the title screen stays.
         game = harness.start_game(self.addCleanup, self.xserver)
         directory = os.path.join(game.scratch, "data", "zirk", "screenshots")
         game.keys("ctrl+F5", "ctrl+F5")
@@ -102,6 +102,10 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(directory, os.path.dirname(path))
             self.assertRegex(os.path.basename(path), r"^zirk-\d{8}-\d{6}(-2)?\.png$")
         wait_until(lambda: saved[-1] in xprop(game, "_NET_WM_NAME"), "the path in the window's title")
+        # A few seconds later the title is the game's again, on a still
+        # screen too.
+        wait_until(lambda: xprop(game, "_NET_WM_NAME").strip().endswith('= "ZIRK 1.0"'),
+                   "the plain title back", timeout=8)
 
         picture = game.screenshot()
         self.assertTrue(harness.title_shown(picture), "a key reached the game")
