@@ -48,8 +48,9 @@ void Report(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) HostReportLine(line);
 }
 
-// The speaker's own switch: silent at once, its tone queue kept in time by
-// the clock. The speaker reads DesktopHostOptions().mute as it opens.
+// Where Ctrl+F8, the settings and the window's focus reach the speaker.
+// The speaker has no switch of its own yet: until it has, the state is
+// kept, shown and saved here but not heard.
 void SetSpeakerMuted(bool muted) { desktop.speakerMuted = muted; }
 
 Uint32 PostWake(Uint32 /*interval*/, void* /*unused*/) {
