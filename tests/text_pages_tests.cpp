@@ -23,6 +23,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 #include "shell/title_menu.h"
@@ -32,10 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kF1 = ExtendedKey(59);
-const std::string kF2 = ExtendedKey(60);
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
+const std::string kF1 = ExtendedKey(kPcScanF1);
+const std::string kF2 = ExtendedKey(kPcScanF2);
+const std::string kEnter = PcCharacterKey(kPcEnter);
+const std::string kEscape = PcCharacterKey(kPcEscape);
 const std::string kBlankRow(80, ' ');
 
 // Each test works in a fresh directory of its own, made the working one.
@@ -87,7 +88,7 @@ TEST_F(TextPageTest, PrintsEachLineInItsRowAndWaitsForEscape) {
                         {20000, kF1},
                         {30000, kF2},
                         {40000, kEnter},
-                        {50000, ExtendedKey(72)},
+                        {50000, ExtendedKey(kPcScanUp)},
                         {60000, kEscape},
                         {60000, "x"}});
     ShowTextPage("hilfe.dat", 1);
@@ -203,44 +204,75 @@ TEST_F(TextPageTest, TheExactNameComesFirstThenAnyLetterCase) {
     EXPECT_EQ(TextRow(1), Padded("gross"));
 }
 
-TEST_F(TextPageTest, WithoutAFileInTheWorkingDirectoryTheDataDirectoryServes) {
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "aus dem Datenverzeichnis\r\n");
-    Write(root_ / "share" / "zirk" / "INFO.DAT", "Info gross geschrieben\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+TEST_F(TextPageTest, TheHostsPageDirectoriesAreSearchedInTheirOrder) {
+    // The desktop host's order: a directory the user named, the working
+    // directory, the installed pages. Each case puts the page, under the
+    // given name, into some of them; the first directory holding it in any
+    // letter case serves, even over the exact name further on.
+    struct Place {
+        const char* directory;  // "named", "work" or "installed"
+        const char* fileName;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Place> places;
+        const char* shown;  // the directory whose page is shown, nullptr: error 53
+    };
+    const std::vector<Case> cases = {
+        {"only installed", {{"installed", "hilfe.dat"}}, "installed"},
+        {"installed in other letters", {{"installed", "HILFE.DAT"}}, "installed"},
+        {"working before installed", {{"work", "hilfe.dat"}, {"installed", "hilfe.dat"}}, "work"},
+        {"named before all",
+         {{"named", "hilfe.dat"}, {"work", "hilfe.dat"}, {"installed", "hilfe.dat"}},
+         "named"},
+        {"named in other letters before the exact name",
+         {{"named", "Hilfe.Dat"}, {"work", "hilfe.dat"}},
+         "named"},
+        {"named lacks it", {{"work", "hilfe.dat"}, {"installed", "hilfe.dat"}}, "work"},
+        {"another page only", {{"named", "info.dat"}, {"installed", "info.dat"}}, nullptr},
+        {"nowhere", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> directories;
+        for (const char* name : {"named", "work", "installed"}) {
+            // Emptied, not removed: work/ is the working directory.
+            const fs::path directory = root_ / name;
+            fs::create_directory(directory);
+            for (const fs::directory_entry& entry : fs::directory_iterator(directory)) fs::remove_all(entry);
+            // The working directory is found as "", the others by their paths.
+            directories.push_back(std::string(name) == "work" ? "" : directory.string() + "/");
+        }
+        for (const Place& place : c.places) {
+            Write(root_ / place.directory / place.fileName, std::string("aus ") + place.directory + "\r\n");
+        }
+        HeadlessSetPageDirectories(directories);
 
-    KeyboardPush(kEscape);
-    ShowTextPage("hilfe.dat", 1);
-    EXPECT_EQ(TextRow(1), Padded("aus dem Datenverzeichnis"));
-    KeyboardPush(kEscape);
-    ShowTextPage("info.dat", 2);
-    EXPECT_EQ(TextRow(1), Padded("Info gross geschrieben"));
-
-    // A file in the working directory, even in other letters, comes first.
-    Write("Hilfe.dat", "aus dem Arbeitsverzeichnis\r\n");
-    KeyboardPush(kEscape);
-    ShowTextPage("hilfe.dat", 1);
-    EXPECT_EQ(TextRow(1), Padded("aus dem Arbeitsverzeichnis"));
+        if (c.shown == nullptr) {
+            EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
+            continue;
+        }
+        KeyboardPush(kEscape);
+        ShowTextPage("hilfe.dat", 1);
+        EXPECT_EQ(TextRow(1), Padded(std::string("aus ") + c.shown));
+    }
 }
 
 TEST_F(TextPageTest, APageThatIsThereButUnreadableIsNotPassedOver) {
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "Ersatz\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+    fs::create_directories(root_ / "installed");
+    Write(root_ / "installed" / "hilfe.dat", "Ersatz\r\n");
+    HeadlessSetPageDirectories({"", (root_ / "installed").string() + "/"});
     // A directory under the page's name in the working directory.
     fs::create_directory("hilfe.dat");
     EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorPathAccess);
 }
 
-TEST_F(TextPageTest, NoProgramDirectoryAndNoFileIsError53) {
-    // The headless host starts without a program directory.
-    EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
-    // A program directory whose data directory lacks the file: the same.
-    fs::create_directories(root_ / "bin");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
-    EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
+TEST_F(TextPageTest, ADirectoryThatIsNotThereIsPassedOver) {
+    Write("hilfe.dat", "hier\r\n");
+    HeadlessSetPageDirectories({(root_ / "fehlt").string() + "/", ""});
+    KeyboardPush(kEscape);
+    ShowTextPage("hilfe.dat", 1);
+    EXPECT_EQ(TextRow(1), Padded("hier"));
 }
 
 // ---- the pages from the title menu ----------------------------------------

@@ -13,11 +13,11 @@ constexpr int kPageLineLength = 80;
 // every call (FindPageFile) and read from its first line.
 void ShowTextPage(std::string_view fileName, int16_t fileNumber);
 
-// Where a page file is read from: the working directory (the exact name,
-// else a name equal to it regardless of letter case), then the game's data
-// directory beside its binary (../share/zirk/). The first candidate that
-// exists wins, readable or not; when none exists the name itself is
-// returned, so that opening it reports the missing file.
+// Where a page file is read from: each of the host's page directories in
+// turn (HostPageDirectories), in each the exact name, else a name equal to
+// it regardless of letter case. The first candidate that exists wins,
+// readable or not; when none exists the name itself is returned, so that
+// opening it reports the missing file.
 std::string FindPageFile(std::string_view fileName);
 
 // Text files, known by a number 1..255 while open (error 52 for a number
