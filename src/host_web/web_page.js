@@ -304,10 +304,11 @@ var zirkPage = {
 
   // ---- touch controls and the gamepad ----------------------------------------
 
-  // A held direction repeats as a held key does on the PC: after half a
-  // second, 10.9 times a second.
+  // A held direction repeats as on the desktop's pad: at once, after half a
+  // second, then every 50 ms; a repeat waits while the program still has a
+  // key to read, so that letting go stops the disc where it is.
   repeatDelay: 500,
-  repeatInterval: 92,
+  repeatInterval: 50,
   holds: {},  // by source ('touch', 'pad'): {name, timer}
   hold: function(source, name) {
     var held = this.holds[source];
@@ -317,7 +318,7 @@ var zirkPage = {
     this.holds[source] = hold;
     this.keyEvent(1, name, name, {});
     hold.timer = setTimeout(function repeat() {
-      page.keyEvent(1, name, name, {repeat: true});
+      if (page.keys.length == 0 && page.pendingKeys == 0) page.keyEvent(1, name, name, {repeat: true});
       hold.timer = setTimeout(repeat, page.repeatInterval);
     }, this.repeatDelay);
   },
@@ -389,8 +390,11 @@ var zirkPage = {
   padButtons: [[0, 'Enter'], [9, 'Enter'], [1, 'Escape'], [8, 'F1'], [3, 'F2']],
   padArrows: [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight']],
   pad: {timer: 0, pressed: {}, stick: null},
-  stickOn: 0.5,   // the stick steers once it is this far out,
-  stickOff: 0.3,  // and until it is back within this
+  // As on the desktop: the stick steers once it is this far out, until it
+  // is back within stickOff or another direction is pushed clearly further.
+  stickOn: 16000 / 32767,
+  stickOff: 10000 / 32767,
+  stickSwitch: 6000 / 32767,
   pollPad: function() {
     var pad = this.pad;
     var pads = Array.prototype.filter.call(navigator.getGamepads ? navigator.getGamepads() : [], Boolean);
@@ -417,8 +421,9 @@ var zirkPage = {
       }
     });
     var x = gamepad.axes[0] || 0, y = gamepad.axes[1] || 0;
-    var along = pad.stick == 'ArrowLeft' || pad.stick == 'ArrowRight' ? Math.abs(x) : Math.abs(y);
-    if (!pad.stick || along < this.stickOff) {
+    var horizontal = pad.stick == 'ArrowLeft' || pad.stick == 'ArrowRight';
+    var along = horizontal ? Math.abs(x) : Math.abs(y), across = horizontal ? Math.abs(y) : Math.abs(x);
+    if (!pad.stick || along < this.stickOff || across > along + this.stickSwitch) {
       pad.stick = null;
       if (Math.max(Math.abs(x), Math.abs(y)) > this.stickOn) {
         pad.stick = Math.abs(x) > Math.abs(y) ? (x < 0 ? 'ArrowLeft' : 'ArrowRight') : (y < 0 ? 'ArrowUp' : 'ArrowDown');

@@ -474,7 +474,7 @@ class TouchTest(PhoneTest):
         up, right = (0, 72), (0, 77)
         # Held for a second: the press and, after half a second, its repeats.
         self.assertGreaterEqual(log.count(up), 4)
-        self.assertLessEqual(log.count(up), 8)
+        self.assertLessEqual(log.count(up), 12)
         self.assertEqual(log[-1], right)
         self.assertEqual(set(log), {up, right})
 
@@ -514,12 +514,13 @@ class PadTest(PhoneTest):
             self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 5, "y": 5, "button": "left",
                                                            "clickCount": 1})
         self.page.js("testPadConnected = true; window.dispatchEvent(new Event('gamepadconnected'))")
-        # The stick steers past half way, and keeps steering until back
-        # within three tenths.
-        for value, held in ((0.45, None), (0.6, "ArrowRight"), (0.35, "ArrowRight"), (0.25, None)):
-            self.page.js(f"testPad.axes[0] = {value}")
+        # The stick steers past about half way, keeps steering until back
+        # within three tenths, and turns when pushed clearly further another way.
+        for x, y, held in ((0.45, 0, None), (0.6, 0, "ArrowRight"), (0.35, 0, "ArrowRight"), (0.35, 0.45, "ArrowRight"),
+                           (0.35, 0.6, "ArrowDown"), (0, 0.25, None)):
+            self.page.js(f"testPad.axes[0] = {x}; testPad.axes[1] = {y}")
             time.sleep(0.05)
-            self.assertEqual(self.page.js("Module.zirk.holds.pad ? Module.zirk.holds.pad.name : null"), held, value)
+            self.assertEqual(self.page.js("Module.zirk.holds.pad ? Module.zirk.holds.pad.name : null"), held, (x, y))
         self.page.wait_settled()
         self.last_pad_key = None
         wrong = play_script(self.page, self.reference, self.pad_press, skip=("a",))
