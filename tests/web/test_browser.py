@@ -366,6 +366,17 @@ window.testPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard'
                   buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
 window.testPadConnected = false;
 navigator.getGamepads = () => [window.testPadConnected ? window.testPad : null, null, null, null];
+// The window's pad listeners: while there is one, the browser looks for pads.
+window.padListeners = [];
+const addListener = window.addEventListener, removeListener = window.removeEventListener;
+window.addEventListener = function(type, listener, options) {
+  if (type.startsWith('gamepad')) padListeners.push([type, listener]);
+  return addListener.call(this, type, listener, options);
+};
+window.removeEventListener = function(type, listener, options) {
+  padListeners = padListeners.filter(entry => entry[0] != type || entry[1] != listener);
+  return removeListener.call(this, type, listener, options);
+};
 """
 # The script's keys as the pad gives them: a button, or the d-pad.
 PAD_BUTTONS = {"Enter": 0, "Escape": 1, "F1": 8, "F2": 3, "ArrowUp": 12, "ArrowDown": 13, "ArrowLeft": 14,
@@ -509,10 +520,7 @@ class PadTest(PhoneTest):
 
     def test_whole_game_by_pad_and_its_stick(self):
         self.start(844, 390)
-        # The page listens for pads after a click.
-        for kind in ("mousePressed", "mouseReleased"):
-            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 5, "y": 5, "button": "left",
-                                                           "clickCount": 1})
+        # No click: the page listens for pads from its start.
         self.page.js("testPadConnected = true; window.dispatchEvent(new Event('gamepadconnected'))")
         # The stick steers past about half way, keeps steering until back
         # within three tenths, and turns when pushed clearly further another way.
@@ -529,6 +537,31 @@ class PadTest(PhoneTest):
         # Gone with its pad: polling stops.
         self.page.js("testPadConnected = false")
         self.browser.wait_until(lambda: self.page.js("Module.zirk.pad.timer == 0"), "the polling to stop")
+
+    def test_listens_for_pads_a_while_after_start_focus_and_a_pad(self):
+        self.start(844, 390)
+        listening = lambda: sorted(self.page.js("padListeners.map(entry => entry[0])"))
+        self.assertEqual(listening(), ["gamepadconnected", "gamepaddisconnected"])
+        self.browser.wait_until(lambda: listening() == [], "the listening after the start to end", timeout=15)
+        self.page.js("Module.zirk.padListenMs = 1000")
+        # The focus again: a pad that comes meanwhile keeps the page listening.
+        self.page.js("window.dispatchEvent(new Event('focus'))")
+        self.assertEqual(len(listening()), 2)
+        self.page.js("testPadConnected = true; window.dispatchEvent(new Event('gamepadconnected'))")
+        time.sleep(1.5)
+        self.assertEqual(len(listening()), 2)
+        self.assertNotEqual(self.page.js("Module.zirk.pad.timer"), 0)
+        # Its going ends the polling at once and the listening a while later.
+        self.page.js("testPadConnected = false; window.dispatchEvent(new Event('gamepaddisconnected'))")
+        self.assertEqual(self.page.js("Module.zirk.pad.timer"), 0)
+        self.assertEqual(len(listening()), 2)
+        self.browser.wait_until(lambda: listening() == [], "the listening after the pad to end", timeout=5)
+        # A click of the mouse: for good.
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 5, "y": 5, "button": "left",
+                                                           "clickCount": 1})
+        time.sleep(1.5)
+        self.assertEqual(len(listening()), 2)
 
 
 def main():
