@@ -17,7 +17,9 @@ maximum:
     timestamps of the key-down, the picture and the worklet's report);
   - CPU summed over all Chromium processes (utime + stime from /proc over S
     seconds, default 10), on the title, in level 1 with the clock running,
-    and on a blank page measured the same way;
+    and on a blank page measured the same way, once the page has stopped
+    listening for pads; and on the title while it listens, in its first
+    seconds (6 s of them);
   - resident memory of the page's renderer process, and of a blank page's.
 
 bench/run calls it after the desktop's table. Python 3 standard library
@@ -39,6 +41,8 @@ from test_browser import serve  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 MOVES_PER_RUN = 60
+# Within the page's first ten seconds, which it spends listening for pads.
+LISTENING_SECONDS = 6.0
 MOVE_SPACING_S = 0.08
 ARROWS = {"ArrowRight": ("ArrowLeft", 39), "ArrowLeft": ("ArrowRight", 37), "ArrowDown": ("ArrowUp", 40),
           "ArrowUp": ("ArrowDown", 38)}
@@ -179,10 +183,17 @@ class Bench:
         try:
             if state == "blank":
                 browser.navigate("about:blank")
-            elif state == "title":
+            elif state in ("title", "listening"):
                 self.title(browser)
             else:
                 self.level_one(browser)
+            if state == "listening":
+                time.sleep(1.0)
+                return cpu_share(browser, LISTENING_SECONDS), renderer_rss_mb(browser)
+            if state != "blank":
+                # The page listens for pads a while after its start, and
+                # Chromium polls for them meanwhile: that is measured apart.
+                browser.wait_for_js("!Module.zirk.pad.listening", "the listening for pads to end", timeout=20)
             time.sleep(2.0)  # settled, and the audio output suspended again
             share = cpu_share(browser, seconds)
             memory = renderer_rss_mb(browser)
@@ -248,7 +259,7 @@ def main():
 
         print("== CPU and memory", flush=True)
         idle = {state: [bench.idle(state, arguments.seconds) for _ in range(runs)]
-                for state in ("blank", "title", "level")}
+                for state in ("blank", "title", "level", "listening")}
     finally:
         bench.server.shutdown()
     blank_cpu = statistics.median(run[0] for run in idle["blank"])
@@ -258,6 +269,9 @@ def main():
         above = statistics.median(shares) - blank_cpu
         rows.append((f"CPU, {state}, all processes", summary(shares, "%", 2), f"{above:+.2f} points",
                      f"<= {limit:g} points above blank", verdict(above, limit)))
+    shares = [run[0] for run in idle["listening"]]
+    rows.append((f"CPU, title, listening for pads after the start", summary(shares, "%", 2),
+                 f"{statistics.median(shares) - blank_cpu:+.2f} points", "", ""))
     rows.append(("CPU, blank page, all processes", summary([run[0] for run in idle["blank"]], "%", 2), "", "", ""))
     memory = [run[1] for run in idle["level"]]
     above = statistics.median(memory) - blank_memory
