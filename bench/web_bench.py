@@ -41,7 +41,8 @@ from test_browser import serve  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 MOVES_PER_RUN = 60
-# Within the page's first ten seconds, which it spends listening for pads.
+# The page listens for pads in its first ten seconds; 6 s of them measured.
+PAD_LISTENING_S = 10.0
 LISTENING_SECONDS = 6.0
 MOVE_SPACING_S = 0.08
 ARROWS = {"ArrowRight": ("ArrowLeft", 39), "ArrowLeft": ("ArrowRight", 37), "ArrowDown": ("ArrowUp", 40),
@@ -183,6 +184,7 @@ class Bench:
         try:
             if state == "blank":
                 browser.navigate("about:blank")
+                time.sleep(PAD_LISTENING_S)  # as old as the game's page when it is measured
             elif state in ("title", "listening"):
                 self.title(browser)
             else:
