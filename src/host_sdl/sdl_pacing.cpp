@@ -43,7 +43,8 @@ int64_t PicturePeriodMicros(const PictureHistory& history) {
     return (first + second) / 2;
 }
 
-void NotePictureChange(PictureHistory& history, int64_t nowMicros) {
+void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed) {
+    if (keyed) return;
     const int64_t period = PicturePeriodMicros(history);
     if (period > 0 && nowMicros < LastChange(history) + period - kPacingLeadMicros) return;
     if (history.count == PictureHistory::kKept) {

@@ -60,10 +60,11 @@ constexpr int64_t kAfterTickMicros = 300;
 // The interval the picture has been changing at, 0 when there is none.
 int64_t PicturePeriodMicros(const PictureHistory& history);
 
-// Records a change of the picture. A change that comes between the clock's
-// turnovers (a key's move) is left out while a period is followed, so the
-// period stays.
-void NotePictureChange(PictureHistory& history, int64_t nowMicros);
+// Records a change of the picture. A change a key brought (keyed: a key
+// came since the game last polled) is no turnover of the clock and is left
+// out, wherever it falls; so is any other change that comes between the
+// turnovers while a period is followed. Either way the period stays.
+void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed);
 
 // The longest the host may wait for an event now, in microseconds (0: do
 // not wait, only take what is pending).

@@ -13,7 +13,7 @@ constexpr int64_t kMs = 1000;
 
 PictureHistory Seen(std::initializer_list<int64_t> changesMs) {
     PictureHistory history;
-    for (const int64_t at : changesMs) NotePictureChange(history, at * kMs);
+    for (const int64_t at : changesMs) NotePictureChange(history, at * kMs, false);
     return history;
 }
 
@@ -132,20 +132,44 @@ TEST(NotePictureChange, MovesBetweenTurnoversKeepThePeriod) {
     // between two turnovers, then the period and the next turnover's time
     // stay; the turnover itself is recorded.
     PictureHistory history = Seen({0, 1000, 2000});
-    NotePictureChange(history, 2300 * kMs);
-    NotePictureChange(history, 2900 * kMs);
+    NotePictureChange(history, 2300 * kMs, false);
+    NotePictureChange(history, 2900 * kMs, false);
     EXPECT_EQ(PicturePeriodMicros(history), 1000 * kMs);
     EXPECT_EQ(history.changeMicros[2], 2000 * kMs);
-    NotePictureChange(history, 2990 * kMs);
+    NotePictureChange(history, 2990 * kMs, false);
     EXPECT_EQ(history.changeMicros[2], 2990 * kMs);
     EXPECT_EQ(PicturePeriodMicros(history), 995 * kMs);
+}
+
+TEST(NotePictureChange, AKeysMoveIsNeverATurnover) {
+    // Given a clock turning over each second, when keys move the marker
+    // just before and just after the turnover is due, then neither is
+    // taken for it: the turnover that follows is, and the period stays.
+    PictureHistory history = Seen({0, 1000, 2000});
+    for (const int64_t keyedMs : {2990, 2998, 3004}) NotePictureChange(history, keyedMs * kMs, true);
+    EXPECT_EQ(history.changeMicros[2], 2000 * kMs);
+    NotePictureChange(history, 3006 * kMs, false);
+    EXPECT_EQ(history.changeMicros[2], 3006 * kMs);
+    EXPECT_EQ(PicturePeriodMicros(history), 1003 * kMs);
+}
+
+TEST(NotePictureChange, APeriodIsLearnedWhileKeysComeFast) {
+    // Given moves 50 ms apart from the level's start, when the clock turns
+    // over between them, then its period is learned all the same.
+    PictureHistory history;
+    for (int64_t ms = 0; ms <= 2100; ms += 50) {
+        if (ms % 1000 == 0) NotePictureChange(history, ms * kMs + 1 * kMs, false);
+        NotePictureChange(history, ms * kMs + 7 * kMs, true);
+    }
+    EXPECT_EQ(PicturePeriodMicros(history), 1000 * kMs);
+    EXPECT_EQ(history.changeMicros[2], 2001 * kMs);
 }
 
 TEST(NotePictureChange, ALateChangeStartsAfresh) {
     // Given a period, when the next change comes far later (a new screen),
     // then it is recorded and the period is gone.
     PictureHistory history = Seen({0, 1000, 2000});
-    NotePictureChange(history, 4500 * kMs);
+    NotePictureChange(history, 4500 * kMs, false);
     EXPECT_EQ(history.changeMicros[2], 4500 * kMs);
     EXPECT_EQ(PicturePeriodMicros(history), 0);
 }
