@@ -177,7 +177,7 @@ void HostPoll() {
         // The game has taken every key and drawn what they did.
         host.keysUnseen = false;
         const int64_t now = SteadyMicros();
-        const PacingInput input{now, UntilClockTick(now), false, SoundBusy(), UntilSoundChange()};
+        const PacingInput input{now, UntilClockTick(now), false};
         // Ends at once when an event is already waiting.
         TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
         ShowAndNote();  // a resized or uncovered window is drawn at once

@@ -57,7 +57,5 @@ void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed) {
 
 int64_t PacingWaitMicros(const PictureHistory& history, const PacingInput& input) {
     if (input.keyPending) return 0;
-    const int64_t wait = PictureWaitMicros(history, input);
-    if (!input.soundBusy) return wait;
-    return std::min(wait, std::max(kSoundWaitMicros, input.untilSoundChangeMicros));
+    return PictureWaitMicros(history, input);
 }

@@ -29,9 +29,9 @@ struct PacingInput {
     // Until the time of day the game reads next changes its value.
     int64_t untilClockTickMicros;
     bool keyPending;  // keys are waiting in the type-ahead queue
-    bool soundBusy;   // the tone player has a tone under way ...
-    // ... whose entry ends in this long at the earliest.
-    int64_t untilSoundChangeMicros;
+    // No sound: at a poll the game waits for no tone. A tone under way (a
+    // move's click) plays on the audio device's thread, or by the clock,
+    // caught up at the next look whenever that comes.
 };
 
 // While a period is followed: the host starts looking this long before the
@@ -51,8 +51,8 @@ constexpr int64_t kLongestPeriodMicros = 2000000;
 constexpr int64_t kStillPictureMicros = 1500000;
 // ... and the host then waits up to this long for an event.
 constexpr int64_t kStillWaitMicros = 500000;
-// While a tone is under way the host wakes when its entry ends, to let the
-// next begin or the game go on, but not sooner than this.
+// While the game waits for a tone the host wakes when its entry ends, to
+// let the next begin or the game go on, but not sooner than this.
 constexpr int64_t kSoundWaitMicros = 1000;
 // Waking this long after a tick of the time of day leaves the tick behind.
 constexpr int64_t kAfterTickMicros = 300;

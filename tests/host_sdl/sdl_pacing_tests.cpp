@@ -23,31 +23,18 @@ struct WaitCase {
     int64_t nowMs;
     int64_t untilTickMicros;
     bool keyPending;
-    bool soundBusy;
     int64_t expectedMicros;
-    int64_t untilSoundChangeMicros = 0;
 };
 
 TEST(PacingWait, FromWhatTheHostHasSeen) {
     const WaitCase cases[] = {
-        {"a key waiting: no wait at all", {0, 1000, 2000}, 2100, 4000, true, false, 0},
-        {"a key waiting wins over a tone", {}, 50, 4000, true, true, 0},
-        {"a tone under way: till its entry ends", {0, 1000, 2000}, 2100, 4000, false, true, 5000, 5000},
-        {"a tone about to end: still a millisecond", {0, 1000, 2000}, 2100, 4000, false, true, 1000, 200},
-        {"a long note: woken for the clock's turnover all the same",
-         {0, 990, 2000},
-         2990,
-         6000,
-         false,
-         true,
-         6000 + kAfterTickMicros,
-         200000},
-        {"nothing seen yet: a still picture", {}, 100, 4000, false, false, kStillWaitMicros},
+        {"a key waiting: no wait at all", {0, 1000, 2000}, 2100, 4000, true, 0},
+        {"a key waiting on a still picture: no wait either", {}, 50, 4000, true, 0},
+        {"nothing seen yet: a still picture", {}, 100, 4000, false, kStillWaitMicros},
         {"a fresh change, no period: up to the next clock tick",
          {0},
          300,
          4000,
-         false,
          false,
          4000 + kAfterTickMicros},
         {"changes at no steady period: clock ticks",
@@ -55,15 +42,13 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
          1600,
          7000,
          false,
-         false,
          7000 + kAfterTickMicros},
-        {"standing still for 1.5 s: the long wait", {0}, 1500, 4000, false, false, kStillWaitMicros},
+        {"standing still for 1.5 s: the long wait", {0}, 1500, 4000, false, kStillWaitMicros},
         // Turnovers 990 and 1010 ms apart: period 1000, next due at 3000.
         {"following a period: asleep till the lead before the change",
          {0, 990, 2000},
          2100,
          4000,
-         false,
          false,
          (3000 - 2100) * kMs - kPacingLeadMicros},
         {"within the lead: woken after each tick",
@@ -71,13 +56,11 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
          2990,
          6000,
          false,
-         false,
          6000 + kAfterTickMicros},
         {"a change a little late is still waited for",
          {0, 990, 2000},
          3035,
          2000,
-         false,
          false,
          2000 + kAfterTickMicros},
         {"a change too late ends the period: clock ticks",
@@ -85,21 +68,13 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
          3045,
          2000,
          false,
-         false,
          2000 + kAfterTickMicros},
-        {"the period ended long ago: the long wait",
-         {0, 990, 2000},
-         3600,
-         2000,
-         false,
-         false,
-         kStillWaitMicros},
-        {"a tick already passed is no negative wait", {0}, 100, -50, false, false, kAfterTickMicros},
+        {"the period ended long ago: the long wait", {0, 990, 2000}, 3600, 2000, false, kStillWaitMicros},
+        {"a tick already passed is no negative wait", {0}, 100, -50, false, kAfterTickMicros},
     };
     for (const WaitCase& c : cases) {
         const PictureHistory history = Seen(c.changesMs);
-        const PacingInput input{c.nowMs * kMs, c.untilTickMicros, c.keyPending, c.soundBusy,
-                                c.untilSoundChangeMicros};
+        const PacingInput input{c.nowMs * kMs, c.untilTickMicros, c.keyPending};
         EXPECT_EQ(PacingWaitMicros(history, input), c.expectedMicros) << c.what;
     }
 }
