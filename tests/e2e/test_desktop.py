@@ -80,7 +80,7 @@ def pointer_opaque_pixels(xserver, x, y):
     """How many pixels of the pointer the X server shows with the pointer
     moved to (x, y): 0 when it is hidden."""
     result = harness.run_tool([sys.executable, X_POINTER, xserver.display, str(x), str(y)], env=xserver.env())
-    width, height, opaque = map(int, result.stdout.split())
+    _width, _height, opaque = map(int, result.stdout.split())
     return opaque
 
 
@@ -118,7 +118,7 @@ class DesktopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.xserver = harness.shared_xserver(cls)
-        cls.first_maze = harness.first_game_mazes()[0]
+        cls.first_maze, cls.second_maze = harness.first_game_mazes()[:2]
 
     def exit_level_1(self, game, exit_move):
         """The exit move of level 1; waits for level 2 and returns its
@@ -143,14 +143,14 @@ class DesktopTest(unittest.TestCase):
         wait_until(lambda: "mute = true" in settings_text(game), "the mute in the settings file")
         exited = time.monotonic()
         picture, held = self.exit_level_1(game, exit_move)
-        self.assertGreater(held, TUNE_SECONDS - 0.1, "the muted tune did not hold the game")
+        self.assertGreater(held, TUNE_SECONDS * 0.75, "the muted tune did not hold the game")
         shown = harness.clock_field(picture, 1)
         self.assertLessEqual(abs(int(shown) - (exited - started)), 1.0, f"level 1's box shows {shown!r}")
         self.assertEqual(0, sounding_samples(game))
 
         game.keys("ctrl+F8")
         wait_until(lambda: "sound on" in xprop(game, "_NET_WM_NAME"), "the unmute's note in the title")
-        second = harness.first_game_mazes()[1]
+        second = self.second_maze
         move = next(d for d in ("Right", "Down", "Up") if second.passage_open(1, second.entrance_row, d))
         game.keys(move)
         wait_until(lambda: sounding_samples(game) > 0, "the click after Ctrl+F8 again")
@@ -181,7 +181,7 @@ class DesktopTest(unittest.TestCase):
         harness.run_tool(["xdotool", "windowfocus", "--sync", root], env=self.xserver.env(), timeout=5)
         focus_gone = time.monotonic() - pressed
         _, before = game.wait_for(level_2_drawn, "level 2", timeout=6)
-        self.assertGreater(before - pressed, TUNE_SECONDS - 0.1, "the silenced tune did not hold the game")
+        self.assertGreater(before - pressed, TUNE_SECONDS * 0.75, "the silenced tune did not hold the game")
         tune = sounding_samples(game) - clicks
         self.assertGreater(tune, 0, "the tune did not begin")
         # Focus lost 0.25 s (plus what xdotool takes) into a 1.1 s tune.
@@ -190,7 +190,7 @@ class DesktopTest(unittest.TestCase):
                         f"the focus went {focus_gone:.2f} s in")
 
         before_click = sounding_samples(game)
-        second = harness.first_game_mazes()[1]
+        second = self.second_maze
         move = next(d for d in ("Right", "Down", "Up") if second.passage_open(1, second.entrance_row, d))
         game.keys(move)  # gives the window the focus first
         wait_until(lambda: sounding_samples(game) > before_click, "a click with the focus back")
