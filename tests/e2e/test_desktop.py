@@ -238,6 +238,25 @@ class DesktopTest(unittest.TestCase):
         game.keys("Escape")
         self.assertEqual(0, game.wait_exit(5))
 
+    def test_failed_screenshot_says_so_and_the_game_goes_on(self):
+        # Given a data directory that is a file, when Ctrl+F5 is pressed,
+        # then stderr and the window's title say the screenshot was not
+        # saved, and Enter still starts a game.
+        scratch = harness.make_scratch("zirk-e2e-data-")
+        self.addCleanup(harness.remove_scratch, scratch)
+        blocked = os.path.join(scratch, "not-a-directory")
+        with open(blocked, "w") as file:
+            file.write("x")
+        game = harness.start_game(self.addCleanup, self.xserver, extra_env={"XDG_DATA_HOME": blocked})
+        game.keys("ctrl+F5")
+        line = wait_until(lambda: re.search(r"^zirk: screenshot not saved: .+$", game.stderr_text(), re.M),
+                          "the failure on stderr").group(0)
+        self.assertIn(blocked, line)
+        wait_until(lambda: "screenshot not saved" in xprop(game, "_NET_WM_NAME"), "the failure in the title")
+        self.assertNotIn("saved as", game.stderr_text())
+        game.keys("Return")
+        game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1", timeout=10)
+
     def test_settings_refused_whole_then_written_once_changed_and_read_back(self):
         # Given a settings file with a key the game does not write, then the
         # run warns once and leaves it as it is; when Ctrl+F8 and a resize
