@@ -26,7 +26,7 @@ int64_t PictureWaitMicros(const PictureHistory& history, const PacingInput& inpu
         if (input.nowMicros <= due + kPacingLateMicros) return UntilAfterTick(input);
         // Late: the period has ended (a new screen, the level left).
     }
-    if (history.count == 0 || input.nowMicros - LastChange(history) >= kStillPictureMicros) {
+    if (!history.anySeen || input.nowMicros - history.lastAnyMicros >= kStillPictureMicros) {
         return kStillWaitMicros;
     }
     return UntilAfterTick(input);
@@ -44,6 +44,8 @@ int64_t PicturePeriodMicros(const PictureHistory& history) {
 }
 
 void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed) {
+    history.anySeen = true;
+    history.lastAnyMicros = nowMicros;
     if (keyed) return;
     const int64_t period = PicturePeriodMicros(history);
     if (period > 0 && nowMicros < LastChange(history) + period - kPacingLeadMicros) return;

@@ -21,6 +21,10 @@ struct PictureHistory {
     static constexpr int kKept = 3;
     int64_t changeMicros[kKept] = {};
     int count = 0;
+    // The last change of any kind, a key's included: the picture is not
+    // standing still (a key has just brought a new screen).
+    bool anySeen = false;
+    int64_t lastAnyMicros = 0;
 };
 
 // What the host knows at a poll.

@@ -140,6 +140,16 @@ TEST(NotePictureChange, APeriodIsLearnedWhileKeysComeFast) {
     EXPECT_EQ(history.changeMicros[2], 2001 * kMs);
 }
 
+TEST(NotePictureChange, AKeysNewScreenIsNoStillPicture) {
+    // Given a picture still for seconds, when a key brings a new screen (a
+    // level with its clock), then the host looks at every tick of the time
+    // of day for the clock's first turnover rather than sleeping long.
+    PictureHistory history = Seen({0});
+    NotePictureChange(history, 5000 * kMs, true);
+    EXPECT_EQ(PacingWaitMicros(history, PacingInput{5100 * kMs, 4000, false}), 4000 + kAfterTickMicros);
+    EXPECT_EQ(PacingWaitMicros(history, PacingInput{6600 * kMs, 4000, false}), kStillWaitMicros);
+}
+
 TEST(NotePictureChange, ALateChangeStartsAfresh) {
     // Given a period, when the next change comes far later (a new screen),
     // then it is recorded and the period is gone.
