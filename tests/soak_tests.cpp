@@ -30,6 +30,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -394,7 +395,8 @@ private:
         static const std::vector<std::string> kOthers = [] {
             std::vector<std::string> keys = {"\r", "\x1b", " ", ";", "\t", "\b", "0", "9", "@", "\x81"};
             for (uint8_t scan = 59; scan <= 68; ++scan) keys.push_back(ExtendedKey(scan));  // F1..F10
-            for (uint8_t scan : {71, 79, 82, 83, 30, 133, 134}) keys.push_back(ExtendedKey(scan));
+            for (const uint8_t scan : std::initializer_list<uint8_t>{71, 79, 82, 83, 30, 133, 134})
+                keys.push_back(ExtendedKey(scan));
             return keys;
         }();
         const int kind = Below(10);
@@ -472,7 +474,7 @@ private:
     Mode mode_ = Mode::kStarting;
     uint32_t lastState_ = kStateAtProgramStart;
     GameMazes game_;
-    int level_ = 0;
+    int16_t level_ = 0;
     int markerX_ = 0;
     int markerY_ = 0;
     int levelKeys_ = 0;
