@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

@@ -6,21 +6,20 @@
 // anything sounds; any other text must play exactly its notes (a tone and a
 // rest each, at the frequency of the note's octave and the length in force)
 // and return with the player idle. A crash, another error number or a hang
-// (the tone player runs on a virtual clock here) is a failure.
+// (the tone player runs on the null host's virtual clock) is a failure.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-#include "services/host.h"
-#include "services/machine.h"
+#include "null_host/null_host.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/unit_reset.h"
+#include "test_support.h"
 
 namespace {
-
-std::vector<ToneEntry> started;
 
 [[noreturn]] void Fail(const char* what, size_t index) {
     std::fprintf(stderr, "music: %s (entry %zu)\n", what, index);
@@ -77,30 +76,16 @@ bool ReferenceEntries(std::string_view text, std::vector<ToneEntry>& entries) {
 
 }  // namespace
 
-// ---- the host: a virtual audio clock ---------------------------------------
-
-bool HostOpenDisplay() { return true; }
-void HostPoll() {}
-void HostWaitForSound() {
-    const int64_t frames = SoundFramesToNextChange();
-    SoundAdvance(frames > 0 ? frames : 1);
-}
-int32_t HostTimeOfDayCentiseconds() { return 0; }
-void HostToneStarted(const ToneEntry& entry) { started.push_back(entry); }
-void HostReportLine(std::string_view /*line*/) {}
-std::string HostProgramDirectory() { return ""; }
-void HostEnd(int /*exitStatus*/) { Fail("the program ended", 0); }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ResetSoundUnit();
-    started.clear();
+    NullHostClearTones();
     std::vector<ToneEntry> expected;
     const bool good = ReferenceEntries(text, expected);
-    try {
-        PlayMusic(text);
-    } catch (const RunTimeError& error) {
-        if (error.number != kErrorIllegalFunctionCall) Fail("a run-time error other than 5", 0);
+    const int16_t error = ErrorOf([&] { PlayMusic(text); });
+    const std::vector<ToneEntry>& started = NullHostTones();
+    if (error != 0) {
+        if (error != kErrorIllegalFunctionCall) Fail("a run-time error other than 5", 0);
         if (good) Fail("error 5 for a good text", 0);
         if (!started.empty() || SoundBusy()) Fail("a bad text sounded", 0);
         return 0;

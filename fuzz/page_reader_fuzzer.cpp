@@ -17,6 +17,7 @@
 
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OpenTextFile(file.path, kFileNumber);
     size_t count = 0;
     std::string line;
-    try {
+    const int16_t error = ErrorOf([&] {
         // As the page reads: a line, then the end test.
         do {
             ReadTextLine(kFileNumber, line);
@@ -99,20 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line != expected[count]) Fail("line differs from the reference", count);
             ++count;
         } while (!AtEndOfFile(kFileNumber));
-    } catch (const RunTimeError& error) {
-        if (error.number != kErrorInputPastEnd) Fail("unexpected run-time error", count);
+    });
+    if (error != 0) {
+        if (error != kErrorInputPastEnd) Fail("unexpected run-time error", count);
         if (count != 0) Fail("error 62 after the end test said more was there", count);
     }
     if (count != expected.size()) Fail("lines missing", count);
 
     // At the end every further read is error 62, and stays so.
     for (int again = 0; again < 2; ++again) {
-        try {
-            ReadTextLine(kFileNumber, line);
-            Fail("read past the end", count);
-        } catch (const RunTimeError& error) {
-            if (error.number != kErrorInputPastEnd) Fail("unexpected run-time error at the end", count);
-        }
+        const int16_t atEnd = ErrorOf([&] { ReadTextLine(kFileNumber, line); });
+        if (atEnd == 0) Fail("read past the end", count);
+        if (atEnd != kErrorInputPastEnd) Fail("unexpected run-time error at the end", count);
         if (!AtEndOfFile(kFileNumber)) Fail("end test false at the end", count);
     }
     CloseTextFile(kFileNumber);

@@ -19,12 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
-#include "services/host.h"
-#include "services/machine.h"
+#include "null_host/null_host.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/unit_reset.h"
+#include "test_support.h"
 
 namespace {
 
@@ -37,34 +39,15 @@ constexpr int kRow30Top = (kTextRows - 1) * 16;
 }
 
 // Runs one operation; true when it raised error 5.
-template <typename Operation>
-bool RaisedFive(Operation operation, int index) {
-    try {
-        operation();
-    } catch (const RunTimeError& error) {
-        if (error.number != kErrorIllegalFunctionCall) Fail("a run-time error other than 5", index);
-        return true;
-    }
-    return false;
+bool RaisedFive(const std::function<void()>& operation, int index) {
+    const int16_t error = ErrorOf(operation);
+    if (error != 0 && error != kErrorIllegalFunctionCall) Fail("a run-time error other than 5", index);
+    return error != 0;
 }
 
 bool HasField(const std::string& format) { return format.find('#') != std::string::npos; }
 
 }  // namespace
-
-// ---- the host: nothing to show, a virtual audio clock for the beep ----------
-
-bool HostOpenDisplay() { return true; }
-void HostPoll() {}
-void HostWaitForSound() {
-    const int64_t frames = SoundFramesToNextChange();
-    SoundAdvance(frames > 0 ? frames : 1);
-}
-int32_t HostTimeOfDayCentiseconds() { return 0; }
-void HostToneStarted(const ToneEntry& /*entry*/) {}
-void HostReportLine(std::string_view /*line*/) {}
-std::string HostProgramDirectory() { return ""; }
-void HostEnd(int /*exitStatus*/) { Fail("the program ended", -1); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetScreenUnit();

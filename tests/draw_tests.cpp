@@ -12,6 +12,7 @@
 #include "headless/headless_host.h"
 #include "services/machine.h"
 #include "services/run_time_error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ std::set<Pixel> PixelsOf(uint8_t attribute) {
 }
 
 bool SamePoint(PixelPoint a, PixelPoint b) { return a.x == b.x && a.y == b.y; }
-
-int16_t ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
-}
 
 double Distance(Pixel p, PixelPoint centre) { return std::hypot(p.first - centre.x, p.second - centre.y); }
 

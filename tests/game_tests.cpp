@@ -17,6 +17,7 @@
 #include "headless/headless_host.h"
 #include "services/machine.h"
 #include "services/run_time_error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -315,15 +316,10 @@ TEST(Game, DifficultyWithoutAFactorIsADivisionByZeroAtTheFirstLevel) {
         // Given a picture in the playfield
         HeadlessReset();
         FillBox(Point{100, 100}, Point{300, 300}, 7);
-        // When a game of that difficulty starts
-        try {
-            PlayGame(difficulty);
-            ADD_FAILURE() << "no error for " << difficulty;
-        } catch (const RunTimeError& error) {
-            // Then error 11 arises after the strip is drawn and the
-            // playfield cleared, before the first box is filled
-            EXPECT_EQ(error.number, kErrorDivisionByZero);
-        }
+        // When a game of that difficulty starts, Then error 11 arises
+        // after the strip is drawn and the playfield cleared, before the
+        // first box is filled
+        EXPECT_EQ(ErrorOf([&] { PlayGame(difficulty); }), kErrorDivisionByZero) << difficulty;
         EXPECT_EQ(PixelAt(200, 200), 0) << difficulty;
         EXPECT_EQ(PixelAt(20, 443), 13) << difficulty;
         EXPECT_EQ(PixelAt(619, 468), 15) << difficulty;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "headless/headless_host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

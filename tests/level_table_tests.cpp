@@ -9,6 +9,7 @@
 #include "game/layout.h"
 #include "game/level_table.h"
 #include "services/run_time_error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -111,12 +112,7 @@ TEST(LevelTable, ZeroCellSizeIsADivisionByZero) {
     EXPECT_EQ(table.cellWidth[1], 0);
     EXPECT_EQ(table.cellHeight[8], 0);
     // When a level's size is formed, Then run-time error 11 arises
-    try {
-        FormLevelSize(table, 1);
-        FAIL() << "no error";
-    } catch (const RunTimeError& error) {
-        EXPECT_EQ(error.number, kErrorDivisionByZero);
-    }
+    EXPECT_EQ(ErrorOf([&] { FormLevelSize(table, 1); }), kErrorDivisionByZero);
 }
 
 TEST(LevelTable, StripBoxesAre40By26PixelsBelowThePlayfield) {

@@ -12,6 +12,7 @@
 #include "headless/headless_host.h"
 #include "host_common/png_writer.h"
 #include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 
@@ -139,9 +140,9 @@ TEST(PngWriter, HeadlessPictureIsTheScreenAsShown) {
     std::filesystem::remove(path);
     ASSERT_EQ(read.palette.size(), size_t(kAttributeCount));
     for (int i = 0; i < kAttributeCount; ++i) {
-        const PaletteEntry& colour = ScreenPalette()[i];
-        EXPECT_TRUE(SameColour(read.palette[size_t(i)], {ColourLevel8(colour.red), ColourLevel8(colour.green),
-                                                         ColourLevel8(colour.blue)}))
+        const PngColour& entry = read.palette[size_t(i)];
+        EXPECT_EQ(uint32_t(entry.red) << 16 | uint32_t(entry.green) << 8 | entry.blue,
+                  PaletteEntryRgb(ScreenPalette()[i]))
             << "entry " << i;
     }
     const std::vector<uint8_t> screen(ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight);

@@ -2,11 +2,10 @@
 // The picture of colour attributes and its palette.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "headless/headless_host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -17,15 +16,6 @@ protected:
         SetGraphicsMode();
     }
 };
-
-int16_t RaisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
-}
 
 void ExpectEntry(int attribute, int red, int green, int blue) {
     const PaletteEntry& entry = ScreenPalette()[attribute];
@@ -95,7 +85,7 @@ TEST_F(Screen, PaletteOutOfRangeIsError5AndChangesNothing) {
         {0, 0x1000000}, {0, -2}, {0, 0x3F3F40}, {0, 0x7F3F3F},
     };
     for (const auto& bad : cases) {
-        EXPECT_EQ(RaisedBy([&] { SetPaletteColour(bad.attribute, bad.value); }), 5)
+        EXPECT_EQ(ErrorOf([&] { SetPaletteColour(bad.attribute, bad.value); }), 5)
             << bad.attribute << " " << bad.value;
     }
     ExpectEntry(0, 0, 0, 0);

@@ -43,7 +43,7 @@
 #include "game/player_run.h"
 #include "game_test_support.h"
 #include "headless/headless_host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "shell/title_menu.h"
 
 namespace {

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "headless/headless_host.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "services/speaker_model.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,15 +36,6 @@ std::vector<Entry> LoggedEntries() {
 
 void PlayOut() {
     while (SoundBusy()) HostWaitForSound();
-}
-
-int16_t ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
 }
 
 TEST_F(Sound, UnitsBecomeSamplesAtTheExactRate) {
@@ -143,24 +134,44 @@ TEST_F(Sound, DurationZeroSilencesAtOnceAndDropsTheQueue) {
 
 TEST_F(Sound, BadToneArgumentsRaiseErrorFiveAndQueueNothing) {
     // 1 to 36 Hz and negative frequencies are refused, as are negative or
-    // unreadable durations and more than 65535 units
-    // (2978.9 * 22 = 65535.8 -> 65536)
+    // unreadable durations
     struct Case {
         int16_t frequency;
         float ticks;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Case& c : {Case{20, 1.0f}, Case{1, 1.0f}, Case{36, 1.0f}, Case{-300, 1.0f}, Case{300, -0.5f},
-                          Case{300, 2978.9f}, Case{300, nan}, Case{20, 0.0f}}) {
+                          Case{300, nan}, Case{20, 0.0f}}) {
         EXPECT_EQ(ErrorOf([&] { PlayTone(c.frequency, c.ticks); }), kErrorIllegalFunctionCall)
             << c.frequency << " Hz, " << c.ticks << " ticks";
     }
     EXPECT_FALSE(SoundBusy());
-    // The edges of the ranges are fine: 37 Hz, 32767 Hz, 2978.86 * 22 = 65535
+    // The edges of the frequency range are fine: 37 Hz and 32767 Hz
     EXPECT_EQ(ErrorOf([] { PlayTone(37, 1.0f); }), 0);
     EXPECT_EQ(ErrorOf([] { PlayTone(32767, 1.0f); }), 0);
-    EXPECT_EQ(ErrorOf([] { PlayTone(300, 65535.0f / 22.0f); }), 0);
     SoundStop();
+}
+
+TEST_F(Sound, LongDurationsPlayTheLongestToneUpTo65535Ticks) {
+    // The units stop at 65535 (2978 * 22 = 65516 still fits, 3000 * 22 =
+    // 66000 does not); only a duration that rounds to more than 65535 ticks
+    // is refused, and an exact half rounds to the even neighbour.
+    struct Case {
+        float ticks;
+        int16_t error;
+        int32_t units;
+    };
+    for (const Case& c :
+         {Case{2978.0f, 0, 65516}, Case{3000.0f, 0, 65535}, Case{65535.0f, 0, 65535},
+          Case{65535.5f, kErrorIllegalFunctionCall, 0}, Case{65536.0f, kErrorIllegalFunctionCall, 0},
+          Case{std::numeric_limits<float>::infinity(), kErrorIllegalFunctionCall, 0}}) {
+        HeadlessReset();
+        EXPECT_EQ(ErrorOf([&] { PlayTone(800, c.ticks); }), c.error) << c.ticks << " ticks";
+        const std::vector<Entry> expected =
+            c.error == 0 ? std::vector<Entry>{{1491, c.units}} : std::vector<Entry>{};
+        EXPECT_EQ(LoggedEntries(), expected) << c.ticks << " ticks";
+        SoundStop();
+    }
 }
 
 TEST_F(Sound, LevelTuneHasItsWholeTimelineAndIsWaitedFor) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "headless/headless_host.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -49,16 +52,6 @@ protected:
     fs::path previousDirectory_;
     fs::path directory_;
 };
-
-// The number of the run-time error the action raises, 0 when none.
-int ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
-}
 
 std::string Padded(const std::string& text) { return text + std::string(kPageLineLength - text.size(), ' '); }
 
@@ -254,6 +247,37 @@ TEST_F(TextFileTest, WhatIsNoRegularFileIsError75WithoutBeingRead) {
     ASSERT_EQ(symlink("echt.dat", "link.dat"), 0);
     OpenTextFile("link.dat", 1);
     EXPECT_EQ(ReadAllLines(1), std::vector<std::string>{Padded("echt")});
+}
+
+TEST_F(TextFileTest, AnErrorOfAFileNamesThePathAndTheReason) {
+    fs::create_directory("ordner.dat");
+    ASSERT_EQ(mkfifo("fifo.dat", 0600), 0);
+    Write("leer.dat", "\x1a");  // nothing before the Ctrl-Z
+    struct Case {
+        std::function<void()> call;
+        int16_t number;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {[] { OpenTextFile("fehlt.dat", 1); }, kErrorFileNotFound, "fehlt.dat", std::strerror(ENOENT)},
+        {[] { OpenTextFile("ordner.dat", 1); }, kErrorPathAccess, "ordner.dat", "is a directory"},
+        {[] { OpenTextFile("fifo.dat", 1); }, kErrorPathAccess, "fifo.dat", "is not a regular file"},
+        {[] {
+             std::string line;
+             OpenTextFile("leer.dat", 1);
+             ReadTextLine(1, line);
+         },
+         kErrorInputPastEnd, "leer.dat", "is empty"},
+        // A number that names no file has no path to name.
+        {[] { AtEndOfFile(9); }, kErrorBadFileNumber, "", ""},
+    };
+    for (const Case& c : cases) {
+        const RunTimeError error = ErrorRaisedBy(c.call);
+        EXPECT_EQ(error.number, c.number) << c.path;
+        EXPECT_EQ(error.path, c.path);
+        EXPECT_EQ(error.reason, c.reason) << c.path;
+    }
 }
 
 TEST_F(TextFileTest, AFileWithoutReadPermissionIsError75) {

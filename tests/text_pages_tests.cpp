@@ -23,10 +23,11 @@
 
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 #include "shell/title_menu.h"
+#include "test_support.h"
 
 namespace {
 
@@ -73,16 +74,6 @@ std::string NumberedFile(int lineCount) {
     std::string bytes;
     for (int n = 1; n <= lineCount; ++n) bytes += NumberedLine(n) + "\r\n";
     return bytes;
-}
-
-// The number of the run-time error the action raises, 0 when none.
-int ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
 }
 
 void ExpectRowsBlank(int firstRow, int lastRow) {

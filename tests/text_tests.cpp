@@ -4,7 +4,6 @@
 // formats, and the font and code page the text is drawn in.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "headless/headless_host.h"
@@ -13,6 +12,7 @@
 #include "services/font.h"
 #include "services/machine.h"
 #include "services/run_time_error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -42,15 +42,6 @@ void FillAllRows() {
         MoveCursor(static_cast<int16_t>(row), 1);
         PrintText(std::string(80, RowLetter(row)), false);
     }
-}
-
-int16_t RaisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RunTimeError& error) {
-        return error.number;
-    }
-    return 0;
 }
 
 // ---- drawing a character -------------------------------------------------
@@ -288,7 +279,7 @@ TEST_F(Text, MoveCursorOutsideTheGridIsError5) {
     };
     for (const Case& bad : {Case{0, 1}, Case{31, 1}, Case{1, 0}, Case{1, 81}, Case{-1, 5}}) {
         MoveCursor(2, 3);
-        EXPECT_EQ(RaisedBy([&] { MoveCursor(bad.row, bad.column); }), 5) << bad.row << "," << bad.column;
+        EXPECT_EQ(ErrorOf([&] { MoveCursor(bad.row, bad.column); }), 5) << bad.row << "," << bad.column;
         ExpectCursor(2, 3);
     }
     MoveCursor(30, 80);
@@ -405,8 +396,8 @@ TEST_F(Text, FormattedOutputHasNoFitCheckButWrapsAndScrolls) {
 }
 
 TEST_F(Text, FormatWithoutAFieldIsError5) {
-    EXPECT_EQ(RaisedBy([] { PrintFormatted("Zeit", 5); }), 5);
-    EXPECT_EQ(RaisedBy([] { PrintFormatted("Zeit", 5.0f); }), 5);
+    EXPECT_EQ(ErrorOf([] { PrintFormatted("Zeit", 5); }), 5);
+    EXPECT_EQ(ErrorOf([] { PrintFormatted("Zeit", 5.0f); }), 5);
 }
 
 // ---- font and code page --------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "shell/error_trap.h"
 #include "shell/title_menu.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host_sdl/host_trace.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

@@ -20,9 +20,11 @@
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_keys.h"
+#include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
+#include "services/time_of_day.h"
 
 namespace {
 
@@ -41,14 +43,43 @@ constexpr uint64_t kStillPictureMillis = 1500;
 constexpr int kLongestStillWaitMillis = Paced(50);
 // A sound wait looks at the player about once a millisecond.
 constexpr int kSoundWaitMillis = Paced(1);
+// Long work without a poll (a page printed) looks at the window this often,
+// well within the 20 ms a window may go without taking its events.
+constexpr uint64_t kKeepAliveMillis = 10;
 
 struct HostState {
     KeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
     uint64_t lastChangeTicks = 0;
+    uint64_t lastKeepAliveTicks = 0;
+    bool timeOfDayTaken = false;
+    TimeOfDayStart timeOfDayStart{};
 };
 
 HostState host;
+
+int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The local time of day, read once; the steady clock carries it on.
+void TakeTimeOfDay() {
+    if (host.timeOfDayTaken) return;
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    const int64_t steady = SteadyMicros();
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now.tv_sec);
+#else
+    localtime_r(&now.tv_sec, &local);
+#endif
+    host.timeOfDayStart = {
+        LocalMicrosSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000), steady};
+    host.timeOfDayTaken = true;
+}
 
 void PictureChanged() {
     host.pollWaitMillis = kShortestWaitMillis;
@@ -102,12 +133,14 @@ bool TakeEvents(int waitMillis) {
 }  // namespace
 
 bool HostOpenDisplay() {
+    TakeTimeOfDay();
     if (!OpenWindow()) return false;
     OpenSpeaker();
     return true;
 }
 
 void HostPoll() {
+    EndOnCaughtSignal();
     AdvanceSilentSpeaker();
     if (!WindowOpen()) return;
     if (ShowPicture()) PictureChanged();
@@ -125,6 +158,7 @@ void HostPoll() {
 }
 
 void HostWaitForSound() {
+    EndOnCaughtSignal();
     AdvanceSilentSpeaker();
     if (WindowOpen()) {
         ShowPicture();
@@ -136,18 +170,20 @@ void HostWaitForSound() {
     AdvanceSilentSpeaker();
 }
 
+void HostKeepAlive() {
+    EndOnCaughtSignal();
+    const uint64_t now = SDL_GetTicks64();
+    if (now - host.lastKeepAliveTicks < kKeepAliveMillis) return;
+    host.lastKeepAliveTicks = now;
+    AdvanceSilentSpeaker();
+    if (!WindowOpen()) return;
+    if (ShowPicture()) PictureChanged();
+    TakeEvents(0);
+}
+
 int32_t HostTimeOfDayCentiseconds() {
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now.tv_sec);
-#else
-    localtime_r(&now.tv_sec, &local);
-#endif
-    // A leap second (tm_sec 60) stays in the day's last second.
-    const int32_t seconds = std::min(86399, (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
-    return seconds * 100 + static_cast<int32_t>(now.tv_nsec / 10000000);
+    TakeTimeOfDay();
+    return TimeOfDayCentiseconds(host.timeOfDayStart, SteadyMicros());
 }
 
 void HostToneStarted(const ToneEntry& /*entry*/) {}

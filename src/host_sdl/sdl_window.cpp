@@ -9,8 +9,9 @@
 
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_layout.h"
+#include "host_sdl/sdl_video_start.h"
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 
@@ -38,27 +39,6 @@ struct Window {
 Window display;
 
 void Report(const std::string& line) { HostReportLine(line); }
-
-// SDL falls back to a window-less video driver when no display can be
-// reached; that is no display for a game, unless the user chose it.
-bool IsWindowlessDriver(const char* driver) {
-    if (driver == nullptr) return true;
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested != nullptr && requested[0] != '\0') return false;
-    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
-
-// Without a runtime directory no Wayland compositor can be reached, and
-// probing for one only puts a library's complaint on stderr. SDL is then
-// told to try the other drivers, in its own order.
-void SkipUnreachableWayland() {
-#if defined(__unix__) && !defined(__APPLE__)
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested != nullptr && requested[0] != '\0') return;
-    if (SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
-#endif
-}
 
 bool CreatePictureTexture() {
     display.picture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -131,8 +111,7 @@ bool UploadPicture() {
 
     uint32_t colours[kAttributeCount];
     for (int i = 0; i < kAttributeCount; ++i) {
-        colours[i] = 0xFF000000u | uint32_t(ColourLevel8(palette[i].red)) << 16 |
-                     uint32_t(ColourLevel8(palette[i].green)) << 8 | ColourLevel8(palette[i].blue);
+        colours[i] = 0xFF000000u | PaletteEntryRgb(palette[i]);
     }
     void* texels = nullptr;
     int pitch = 0;
@@ -207,18 +186,9 @@ bool OpenWindow() {
 #ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 #endif
-    SkipUnreachableWayland();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Report(std::string("zirk: cannot open the game window: ") + SDL_GetError());
-        return false;
-    }
-    if (IsWindowlessDriver(SDL_GetCurrentVideoDriver())) {
-        const char* x11Display = SDL_getenv("DISPLAY");
-        Report(std::string("zirk: cannot open the game window: no display found") +
-               (x11Display != nullptr && x11Display[0] != '\0'
-                    ? std::string(" (DISPLAY=") + x11Display + " cannot be reached)"
-                    : std::string(" (DISPLAY is not set)")));
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string reason;
+    if (!StartVideo(reason)) {
+        Report("zirk: cannot open the game window: " + reason);
         return false;
     }
     const SDL_Rect place = StartingPlace(0, 1.0);

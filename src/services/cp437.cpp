@@ -39,6 +39,33 @@ void AppendUtf8(std::string& out, char32_t point) {
     }
 }
 
+// Look-alikes a keyboard may type for a code page character.
+struct Cp437Alias {
+    char32_t character;
+    uint8_t byte;
+};
+constexpr Cp437Alias kCp437Aliases[] = {
+    {0x03B2, 225},  // Greek beta for the sharp s
+    {0x03BC, 230},  // Greek mu for the micro sign
+    {0x2126, 234},  // ohm sign
+    {0x2211, 228},  // n-ary sum
+    {0x2208, 238},  // element of
+};
+
+// The code page byte of a character; 0 when it has none. Only printable
+// codes count: text input never means a control code or the house (127).
+uint8_t Cp437Byte(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
+    for (int code = 128; code < 256; ++code) {
+        if (Cp437ToCodePoint(static_cast<unsigned char>(code)) == character)
+            return static_cast<uint8_t>(code);
+    }
+    for (const Cp437Alias& alias : kCp437Aliases) {
+        if (alias.character == character) return alias.byte;
+    }
+    return 0;
+}
+
 }  // namespace
 
 char32_t Cp437ToCodePoint(unsigned char code) {
@@ -52,5 +79,51 @@ std::string Cp437ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char byte : text) AppendUtf8(out, Cp437ToCodePoint(static_cast<unsigned char>(byte)));
+    return out;
+}
+
+std::u32string CodePointsFromUtf8(std::string_view text) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            length = 1;
+            value = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            value = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            value = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            value = lead & 0x07;
+        }
+        bool valid = length > 0 && i + length <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(value);
+        i += length;
+    }
+    return out;
+}
+
+std::string Cp437FromUtf8(std::string_view text) {
+    std::string out;
+    for (const char32_t character : CodePointsFromUtf8(text)) {
+        const uint8_t byte = Cp437Byte(character);
+        if (byte != 0) out.push_back(static_cast<char>(byte));
+    }
     return out;
 }

@@ -12,3 +12,12 @@ char32_t Cp437ToCodePoint(unsigned char code);
 
 // The text as UTF-8, for lines written outside the window.
 std::string Cp437ToUtf8(std::string_view text);
+
+// UTF-8 as code points; a broken sequence gives U+FFFD for its first byte.
+std::u32string CodePointsFromUtf8(std::string_view text);
+
+// UTF-8 text, as a keyboard types it, as code page 437 bytes: characters
+// the code page lacks are dropped (a few look-alikes count, such as Greek
+// beta for the sharp s), and so are control characters and broken
+// sequences.
+std::string Cp437FromUtf8(std::string_view text);

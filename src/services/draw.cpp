@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/machine.h"
+#include "services/pixel_rows.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"
 #include "services/unit_reset.h"
@@ -122,10 +123,8 @@ void FillAt(PixelPoint start, int16_t fillColour, int16_t borderColour) {
         while (open(left - 1, seed.y)) --left;
         int right = seed.x;
         while (open(right + 1, seed.y)) ++right;
-        for (int x = left; x <= right; ++x) {
-            visited[size_t(seed.y) * kScreenWidth + x] = 1;
-            SetPixel(x, seed.y, fill);
-        }
+        std::fill_n(&visited[size_t(seed.y) * kScreenWidth + left], right - left + 1, uint8_t{1});
+        FillPixelRun(seed.y, left, right, fill);
         for (const int row : {seed.y - 1, seed.y + 1}) {
             bool inRun = false;
             for (int x = left; x <= right; ++x) {
@@ -167,9 +166,7 @@ void FillBox(Point corner1, Point corner2, int16_t colour) {
     const int right = std::min(std::max(a.x, b.x), kScreenWidth - 1);
     const int top = std::max(std::min(a.y, b.y), 0);
     const int bottom = std::min(std::max(a.y, b.y), kScreenHeight - 1);
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) SetPixel(x, y, attribute);
-    }
+    for (int y = top; y <= bottom; ++y) FillPixelRun(y, left, right, attribute);
     currentPoint = b;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/machine.h"
+struct ToneEntry;
 
 // Opens the display (the game's window). False when there is none; the
 // caller then ends the program.
@@ -22,6 +22,14 @@ void HostPoll();
 // Called while a sound wait is under way (the tone player is busy): lets
 // the player progress, keeps the window alive and queues keys.
 void HostWaitForSound();
+
+// Called through long work that neither polls the keyboard nor waits (at
+// every printed line end, every block read from a page file), so that the
+// window stays alive while a long page is read and printed. The host acts
+// only every few milliseconds by its own clock: it shows the picture, takes
+// pending events (keys into the type-ahead queue, for the program to read
+// later) and honours the close button and signals. It never waits.
+void HostKeepAlive();
 
 // The local time of day in hundredths of a second since midnight.
 int32_t HostTimeOfDayCentiseconds();

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/unit_reset.h"
 
 namespace {

@@ -2,7 +2,9 @@
 // The machine the game runs on: a 640 x 480 screen of 16 colour attributes
 // with an 80 x 30 text grid, a keyboard with a type-ahead queue, a speaker
 // with a tone queue, a time-of-day clock and one random generator. Every
-// other unit reaches the real machine only through these operations.
+// other unit reaches the real machine only through these operations. What
+// only a host calls (the picture, key presses, the audio stream, the reset)
+// is in machine_host.h, out of the game's reach.
 //
 // Arguments outside the ranges given here raise run-time error 5.
 #pragma once
@@ -17,16 +19,6 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kAttributeCount = 16;
 
-// One palette entry: red, green and blue levels, each 0..63.
-struct PaletteEntry {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
-
-// A 6-bit colour level as the 8-bit level a modern display wants.
-constexpr uint8_t ColourLevel8(uint8_t level6) { return static_cast<uint8_t>((level6 * 255 + 31) / 63); }
-
 // 640 x 480 pixels, 16 attributes, 80 x 30 text grid; the standard palette;
 // the whole screen in attribute 0; text cursor at row 1, column 1.
 void SetGraphicsMode();
@@ -35,13 +27,9 @@ void SetPaletteColour(int16_t attribute, int32_t value);
 // Every pixel to attribute 0, text cursor to row 1, column 1.
 void ClearScreen();
 
-// Pixel access for the drawing and text units and for the hosts.
+// Pixel access for the drawing and text units.
 uint8_t PixelAt(int x, int y);
 void SetPixel(int x, int y, uint8_t attribute);
-const uint8_t* ScreenPixels();        // 480 rows of 640 attributes
-const PaletteEntry* ScreenPalette();  // 16 entries
-// True once after any pixel or palette entry got a different value.
-bool TakePictureChanged();
 
 // ---- Text (text.cpp) ------------------------------------------------------
 
@@ -74,10 +62,6 @@ constexpr int kTypeAheadKeys = 15;
 // "" when nothing is pending, one character, or NUL and a scan code.
 // Never waits for a key.
 std::string PollKey();
-// Host side: a key press as the PC delivers it (one or two bytes). A key
-// that finds the type-ahead queue full is lost, as on a PC.
-bool KeyboardPush(std::string_view keyBytes);
-int KeyboardPending();
 
 // ---- Drawing (draw.cpp) ---------------------------------------------------
 
@@ -110,7 +94,6 @@ PixelPoint CurrentGraphicsPoint();
 
 // A sound unit is 1/22 of a clock tick; a tick is 65536 / 1193180 s.
 constexpr int32_t kSpeakerClockHz = 1193180;
-constexpr int kSampleRate = 48000;
 
 // Waits until earlier sounds have ended, queues the tone and returns.
 // Frequency 0 is a silence; a duration of exactly 0 silences at once.
@@ -118,22 +101,6 @@ void PlayTone(int16_t frequency, float ticks);
 // O n, L n and the note letters A..G; returns when the tune has ended.
 void PlayMusic(std::string_view text);
 
-// One entry of the tone queue: divisor 0 is a silence.
-struct ToneEntry {
-    int32_t divisor;
-    int32_t units;
-};
-// Samples at kSampleRate an entry of so many units lasts.
-int64_t SoundUnitsToSamples(int64_t units);
-
-// Host side. The tone player runs on the audio thread, or on the program
-// thread when there is no audio device. Rendering and advancing take the
-// queue's entries as their time comes.
-void SoundRender(int16_t* samples, int frameCount);
-void SoundAdvance(int64_t frameCount);
-bool SoundBusy();
-// Frames until the entry now playing ends (0 when idle).
-int64_t SoundFramesToNextChange();
 // Silences the speaker and drops everything queued.
 void SoundStop();
 
@@ -152,9 +119,3 @@ uint32_t GeneratorState();
 
 // Silences the speaker, gives the display back and ends the program.
 [[noreturn]] void EndProgram(int exitStatus = 0);
-
-// ---- Whole machine --------------------------------------------------------
-
-// Everything back to the state at program start (the tests run many
-// programs in one process).
-void ResetMachine();

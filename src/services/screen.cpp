@@ -5,9 +5,11 @@
 // everything already drawn.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
+#include "services/pixel_rows.h"
 #include "services/run_time_error.h"
 #include "services/text_cursor.h"
 #include "services/unit_reset.h"
@@ -95,6 +97,52 @@ void SetPixel(int x, int y, uint8_t attribute) {
         pixel = value;
         pictureChanged = true;
     }
+}
+
+void MovePixelRows(int toRow, int fromRow, int rowCount) {
+    if (rowCount <= 0 || toRow == fromRow) return;
+    uint8_t* to = &pixels[size_t(toRow) * kScreenWidth];
+    const uint8_t* from = &pixels[size_t(fromRow) * kScreenWidth];
+    const size_t bytes = size_t(rowCount) * kScreenWidth;
+    if (std::memcmp(to, from, bytes) == 0) return;
+    std::memmove(to, from, bytes);
+    pictureChanged = true;
+}
+
+void FillPixelRows(int firstRow, int endRow, uint8_t attribute) {
+    if (endRow <= firstRow) return;
+    const uint8_t value = attribute & (kAttributeCount - 1);
+    uint8_t* first = &pixels[size_t(firstRow) * kScreenWidth];
+    uint8_t* end = &pixels[size_t(endRow) * kScreenWidth];
+    if (std::all_of(first, end, [value](uint8_t pixel) { return pixel == value; })) return;
+    std::fill(first, end, value);
+    pictureChanged = true;
+}
+
+void SetPixelRun(int x, int y, const uint8_t* attributes, int count) {
+    if (y < 0 || y >= kScreenHeight) return;
+    const int first = std::max(x, 0);
+    const int end = std::min(x + count, kScreenWidth);
+    uint8_t* row = &pixels[size_t(y) * kScreenWidth];
+    for (int column = first; column < end; ++column) {
+        const uint8_t value = attributes[column - x] & (kAttributeCount - 1);
+        if (row[column] != value) {
+            row[column] = value;
+            pictureChanged = true;
+        }
+    }
+}
+
+void FillPixelRun(int y, int left, int right, uint8_t attribute) {
+    if (y < 0 || y >= kScreenHeight) return;
+    const int first = std::max(left, 0);
+    const int end = std::min(right + 1, kScreenWidth);
+    if (end <= first) return;
+    const uint8_t value = attribute & (kAttributeCount - 1);
+    uint8_t* row = &pixels[size_t(y) * kScreenWidth];
+    if (std::all_of(row + first, row + end, [value](uint8_t pixel) { return pixel == value; })) return;
+    std::fill(row + first, row + end, value);
+    pictureChanged = true;
 }
 
 const uint8_t* ScreenPixels() { return pixels.data(); }

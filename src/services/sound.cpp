@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "services/host.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"
 #include "services/speaker_model.h"
@@ -20,6 +20,7 @@ namespace {
 // as the player makes room.
 constexpr int kQueueCapacity = 64;
 constexpr int32_t kMaxUnits = 65535;
+constexpr double kMaxTicks = 65535;
 constexpr int32_t kUnitsPerTick = 22;
 constexpr int16_t kLowestFrequency = 37;
 
@@ -78,6 +79,36 @@ void Enqueue(const ToneEntry& entry) {
 void ClearPlayer() {
     const std::lock_guard<std::mutex> lock(playerMutex);
     player = TonePlayer{};
+}
+
+// The player takes so many frames of the queue, rendering them into the
+// samples, or passing them by unheard when there are none.
+void RunPlayer(int16_t* samples, int64_t frameCount) {
+    int64_t done = 0;
+    while (done < frameCount) {
+        bool began = false;
+        ToneEntry entry{};
+        {
+            const std::lock_guard<std::mutex> lock(playerMutex);
+            began = BeginNextEntry();
+            entry = player.current;
+            if (!player.playing) {
+                if (samples != nullptr) std::fill(samples + done, samples + frameCount, int16_t{0});
+                done = frameCount;
+            } else {
+                const int64_t frames = std::min(frameCount - done, player.framesLeft);
+                if (samples != nullptr) {
+                    SpeakerRender(player.speaker, samples + done, frames);
+                } else {
+                    SpeakerSkip(player.speaker, frames);
+                }
+                FinishFrames(frames);
+                done += frames;
+            }
+        }
+        // Outside the lock: the host may do what it likes with the news.
+        if (began) HostToneStarted(entry);
+    }
 }
 
 void WaitWhileBusy() {
@@ -173,9 +204,10 @@ void PlayTone(int16_t frequency, float ticks) {
         SoundStop();
         return;
     }
-    // ticks * 22 is exact in double precision.
-    const double units = RoundHalfEven(double(ticks) * kUnitsPerTick);
-    if (units > kMaxUnits) RaiseRunTimeError(kErrorIllegalFunctionCall);
+    if (RoundHalfEven(ticks) > kMaxTicks) RaiseRunTimeError(kErrorIllegalFunctionCall);
+    // ticks * 22 is exact in double precision. From 2978.9 ticks on the
+    // units no longer fit and the tone plays the longest it can.
+    const double units = std::min(RoundHalfEven(double(ticks) * kUnitsPerTick), double(kMaxUnits));
     if (units == 0) return;  // too short to sound: nothing at all
     const int32_t divisor = frequency == 0 ? 0 : kSpeakerClockHz / frequency;
     WaitWhileBusy();
@@ -190,50 +222,9 @@ void PlayMusic(std::string_view text) {
     WaitWhileBusy();
 }
 
-void SoundRender(int16_t* samples, int frameCount) {
-    int64_t done = 0;
-    while (done < frameCount) {
-        bool began = false;
-        ToneEntry entry{};
-        {
-            const std::lock_guard<std::mutex> lock(playerMutex);
-            began = BeginNextEntry();
-            entry = player.current;
-            if (!player.playing) {
-                std::fill(samples + done, samples + frameCount, int16_t{0});
-                done = frameCount;
-            } else {
-                const int64_t frames = std::min<int64_t>(frameCount - done, player.framesLeft);
-                SpeakerRender(player.speaker, samples + done, frames);
-                FinishFrames(frames);
-                done += frames;
-            }
-        }
-        // Outside the lock: the host may do what it likes with the news.
-        if (began) HostToneStarted(entry);
-    }
-}
+void SoundRender(int16_t* samples, int frameCount) { RunPlayer(samples, frameCount); }
 
-void SoundAdvance(int64_t frameCount) {
-    while (frameCount > 0) {
-        bool began = false;
-        ToneEntry entry{};
-        {
-            const std::lock_guard<std::mutex> lock(playerMutex);
-            began = BeginNextEntry();
-            entry = player.current;
-            if (!player.playing) {
-                frameCount = 0;
-            } else {
-                const int64_t frames = std::min(frameCount, player.framesLeft);
-                SpeakerSkip(player.speaker, frames);
-                FinishFrames(frames);
-                frameCount -= frames;
-            }
-        }
-        if (began) HostToneStarted(entry);
-    }
-}
+void SoundAdvance(int64_t frameCount) { RunPlayer(nullptr, frameCount); }
 
 bool SoundBusy() {
     const std::lock_guard<std::mutex> lock(playerMutex);

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 // Peak level of a steady tone: about -12 dBFS.
 constexpr double kSpeakerPeakLevel = 8200.0;

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "services/font.h"
-#include "services/machine.h"
+#include "services/host.h"
+#include "services/machine_host.h"
+#include "services/pixel_rows.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"
 #include "services/text_cursor.h"
@@ -22,18 +24,11 @@ constexpr float kBeepTicks = 4.0f;
 
 TextCursor cursor{1, 1};
 
-void ClearPixelRows(int firstRow, int endRow) {
-    for (int y = firstRow; y < endRow; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) SetPixel(x, y, 0);
-}
-
 // Rows 1..29 move up by one text row, drawings in that band with them;
 // row 29 becomes blank and row 30 stays as it is.
 void ScrollTextWindow() {
-    const uint8_t* pixels = ScreenPixels();
-    for (int y = 0; y + kGlyphHeight < kWindowPixelRows; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) SetPixel(x, y, pixels[(y + kGlyphHeight) * kScreenWidth + x]);
-    ClearPixelRows(kWindowPixelRows - kGlyphHeight, kWindowPixelRows);
+    MovePixelRows(0, kGlyphHeight, kWindowPixelRows - kGlyphHeight);
+    FillPixelRows(kWindowPixelRows - kGlyphHeight, kWindowPixelRows, 0);
 }
 
 // From row 29, and from row 30 outside the window, a line end scrolls the
@@ -46,6 +41,8 @@ void LineEnd() {
         ++cursor.row;
     }
     cursor.column = 1;
+    // A long page is printed without a poll of the keyboard.
+    HostKeepAlive();
 }
 
 // The glyph fills the whole cell: text colour on attribute 0, whatever the
@@ -54,9 +51,11 @@ void DrawCell(uint8_t code) {
     const uint8_t* rows = GlyphRows(code);
     const int left = (cursor.column - 1) * kGlyphWidth;
     const int top = (cursor.row - 1) * kGlyphHeight;
-    for (int r = 0; r < kGlyphHeight; ++r)
-        for (int c = 0; c < kGlyphWidth; ++c)
-            SetPixel(left + c, top + r, (rows[r] & (0x80 >> c)) ? kTextAttribute : 0);
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        uint8_t run[kGlyphWidth];
+        for (int c = 0; c < kGlyphWidth; ++c) run[c] = (rows[r] & (0x80 >> c)) ? kTextAttribute : 0;
+        SetPixelRun(left, top + r, run, kGlyphWidth);
+    }
 }
 
 void PutGlyph(uint8_t code) {
@@ -88,7 +87,7 @@ void WriteByte(uint8_t byte) {
             cursor = {1, 1};
             break;
         case 12:  // clears the text window; row 30 stays
-            ClearPixelRows(0, kWindowPixelRows);
+            FillPixelRows(0, kWindowPixelRows, 0);
             cursor = {1, 1};
             break;
         case 28:  // the four cursor moves stop at the edges of the window

@@ -10,7 +10,7 @@
 KeyCode FoldKeyText(std::string_view keyText) {
     // Formed as a 16-bit sum and then held exactly in single precision.
     const auto byte = [&](size_t i) { return static_cast<int16_t>(static_cast<uint8_t>(keyText[i])); };
-    const int16_t code = (keyText.size() == 2) ? static_cast<int16_t>(1000 + byte(1)) : byte(0);
+    const int16_t code = (keyText.size() == 2) ? static_cast<int16_t>(kExtendedKeyOffset + byte(1)) : byte(0);
     return static_cast<KeyCode>(code);
 }
 

@@ -3,18 +3,23 @@
 // the scan code of an extended key.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "services/pc_keys.h"
 
 using KeyCode = float;
 
-constexpr KeyCode kKeyEnter = 13;
-constexpr KeyCode kKeyEscape = 27;
-constexpr KeyCode kKeyF1 = 1059;
-constexpr KeyCode kKeyF2 = 1060;
-constexpr KeyCode kKeyUp = 1072;
-constexpr KeyCode kKeyLeft = 1075;
-constexpr KeyCode kKeyRight = 1077;
-constexpr KeyCode kKeyDown = 1080;
+constexpr int16_t kExtendedKeyOffset = 1000;
+
+constexpr KeyCode kKeyEnter = kPcEnter;
+constexpr KeyCode kKeyEscape = kPcEscape;
+constexpr KeyCode kKeyF1 = kExtendedKeyOffset + kPcScanF1;
+constexpr KeyCode kKeyF2 = kExtendedKeyOffset + kPcScanF2;
+constexpr KeyCode kKeyUp = kExtendedKeyOffset + kPcScanUp;
+constexpr KeyCode kKeyLeft = kExtendedKeyOffset + kPcScanLeft;
+constexpr KeyCode kKeyRight = kExtendedKeyOffset + kPcScanRight;
+constexpr KeyCode kKeyDown = kExtendedKeyOffset + kPcScanDown;
 
 // Folds a key text from PollKey (one or two bytes, not empty).
 KeyCode FoldKeyText(std::string_view keyText);

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Text files for the two pages: opened by number, read line by line in the
 // page format (CR or CR LF line ends, NUL dropped, Ctrl-Z ends the file).
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <string>
 
+#include "services/disk.h"
+#include "services/host.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 
@@ -27,9 +23,10 @@ constexpr unsigned char kCtrlZ = 26;
 constexpr int kNothingLeft = -1;
 
 struct TextFile {
-    int descriptor = -1;
-    bool ended = false;  // the physical end or a Ctrl-Z has been met
-    size_t next = 0;     // next unread byte of the block
+    DiskFile disk;
+    bool ended = false;     // the physical end or a Ctrl-Z has been met
+    bool lineRead = false;  // a line has been read since the open
+    size_t next = 0;        // next unread byte of the block
     size_t filled = 0;
     unsigned char block[kReadBlockBytes];
 };
@@ -39,18 +36,21 @@ TextFile files[kHighestFileNumber + 1];
 bool ValidNumber(int16_t fileNumber) { return fileNumber >= 1 && fileNumber <= kHighestFileNumber; }
 
 TextFile& BoundFile(int16_t fileNumber) {
-    if (!ValidNumber(fileNumber) || files[fileNumber].descriptor < 0) RaiseRunTimeError(kErrorBadFileNumber);
+    if (!ValidNumber(fileNumber) || files[fileNumber].disk.handle < 0) RaiseRunTimeError(kErrorBadFileNumber);
     return files[fileNumber];
 }
 
+void RaiseIfFailed(const DiskStatus& status) {
+    if (status.error != 0) RaiseRunTimeError(status.error, status.path, status.reason);
+}
+
 void Refill(TextFile& file) {
-    ssize_t got;
-    do {
-        got = read(file.descriptor, file.block, sizeof file.block);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) RaiseRunTimeError(kErrorDeviceIo);
+    // A file of one endless line is read without a line end.
+    HostKeepAlive();
+    size_t got = 0;
+    RaiseIfFailed(DiskRead(file.disk, file.block, sizeof file.block, got));
     file.next = 0;
-    file.filled = static_cast<size_t>(got);
+    file.filled = got;
     if (got == 0) file.ended = true;
 }
 
@@ -80,24 +80,10 @@ int PeekCharacter(TextFile& file) {
 // Takes the character PeekCharacter has just shown.
 void TakeCharacter(TextFile& file) { ++file.next; }
 
-// A conflicting lock of another program: a write lock on any byte (fcntl
-// and open-file-description locks), or an exclusive flock.
-bool LockedByAnotherProgram(int descriptor) {
-    struct flock query {};
-    query.l_type = F_RDLCK;
-    query.l_whence = SEEK_SET;
-    query.l_start = 0;
-    query.l_len = 0;  // the whole file
-    if (fcntl(descriptor, F_GETLK, &query) == 0 && query.l_type != F_UNLCK) return true;
-    if (flock(descriptor, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-    flock(descriptor, LOCK_UN);
-    return false;
-}
-
 void Release(TextFile& file) {
-    if (file.descriptor >= 0) close(file.descriptor);
-    file.descriptor = -1;
+    DiskClose(file.disk);
     file.ended = false;
+    file.lineRead = false;
     file.next = 0;
     file.filled = 0;
 }
@@ -109,30 +95,16 @@ void OpenTextFile(std::string_view fileName, int16_t fileNumber) {
     TextFile& file = files[fileNumber];
     Release(file);
 
-    // Not blocking, so that a FIFO under the page's name cannot hang the
-    // open; nothing is read before the file is known to be a regular one.
-    const std::string path(fileName);
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) RaiseRunTimeError(kErrorFileNotFound);
-        RaiseRunTimeError(kErrorPathAccess);
-    }
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // A directory, FIFO or device is no page.
-        close(descriptor);
-        RaiseRunTimeError(kErrorPathAccess);
-    }
-    if (LockedByAnotherProgram(descriptor)) {
-        close(descriptor);
-        RaiseRunTimeError(kErrorPermissionDenied);
-    }
-    file.descriptor = descriptor;
+    RaiseIfFailed(DiskOpenForReading(fileName, file.disk));
 }
 
 void ReadTextLine(int16_t fileNumber, std::string& line) {
     TextFile& file = BoundFile(fileNumber);
-    if (PeekCharacter(file) == kNothingLeft) RaiseRunTimeError(kErrorInputPastEnd);
+    if (PeekCharacter(file) == kNothingLeft) {
+        RaiseRunTimeError(kErrorInputPastEnd, file.disk.path,
+                          file.lineRead ? "has no more lines" : "is empty");
+    }
+    file.lineRead = true;
 
     line.assign(kPageLineLength, ' ');
     size_t length = 0;

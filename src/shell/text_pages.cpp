@@ -3,29 +3,19 @@
 // screen, shown until Esc.
 #include "shell/text_pages.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string>
 
+#include "services/disk.h"
 #include "services/host.h"
 #include "services/machine.h"
+#include "services/pc_keys.h"
 
 namespace {
 
 // Installed beside bin/ as <prefix>/share/zirk/; the build tree has the
 // same layout.
 constexpr char kDataDirectoryFromProgram[] = "../share/zirk/";
-constexpr char kEscape[] = "\x1b";
-
-// A name that is there, whether or not it can be read: only a plain absence
-// lets the search go on to the next place.
-bool Exists(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) return true;
-    return errno != ENOENT && errno != ENOTDIR;
-}
+constexpr char kEscape[] = {kPcEscape, '\0'};
 
 char LowerAscii(char character) {
     return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
@@ -41,20 +31,18 @@ bool EqualIgnoringCase(std::string_view left, std::string_view right) {
 
 // The file in the directory ("" for the working directory, else ending in
 // "/"): the exact name, else the first (in byte order) of the names equal
-// to it regardless of letter case. "" when there is none.
+// to it regardless of letter case. "" when there is none. A name that is
+// there counts whether or not it can be read: only a plain absence lets the
+// search go on to the next place.
 std::string FindInDirectory(const std::string& directory, std::string_view fileName) {
     const std::string exact = directory + std::string(fileName);
-    if (Exists(exact)) return exact;
+    if (DiskNameExists(exact)) return exact;
 
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) return "";
     std::string found;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& name : DiskDirectoryNames(directory)) {
         if (!EqualIgnoringCase(name, fileName) || (!found.empty() && name >= found)) continue;
-        if (Exists(directory + std::string(name))) found = name;
+        if (DiskNameExists(directory + name)) found = name;
     }
-    closedir(listing);
     return found.empty() ? "" : directory + found;
 }
 

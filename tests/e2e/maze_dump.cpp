@@ -2,7 +2,7 @@
 // Prints the eight mazes of the first game after program start, as the
 // end-to-end tests steer through them: the machine as at program start, the
 // generator re-seeded as every game does, then one maze per level with the
-// cell sizes the title menu's difficulty gives.
+// sizes the game's own level table gives at the title menu's difficulty.
 //
 // Output, per level:
 //   maze <level> <columnCount> <rowCount> <entranceRow>
@@ -12,16 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/level_table.h"
 #include "game/maze.h"
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 
-// The level table's cell sizes at difficulty 2 (scale factor 1.0).
-constexpr int16_t kCellWidth[kLevelCount] = {120, 100, 85, 60, 54, 48, 40, 30};
-constexpr int16_t kCellHeight[kLevelCount] = {140, 100, 84, 60, 60, 48, 42, 35};
-constexpr int16_t kPlayfieldWidth = 600;
-constexpr int16_t kPlayfieldHeight = 420;
+// The difficulty the title menu starts a game with.
+constexpr int16_t kDifficulty = 2;
 
 char Digit(float flag) { return flag != 0.0f ? '1' : '0'; }
 
@@ -41,13 +39,12 @@ void PrintMaze(int level, const MazeGrid& grid, int16_t entranceRow) {
 int main() {
     ResetMachine();
     Reseed(1.0);
+    const LevelTable table = MakeLevelTable(ScaleFactorFor(kDifficulty));
     MazeGrid grid;
-    for (int level = 1; level <= kLevelCount; ++level) {
-        const auto columnCount = static_cast<int16_t>(kPlayfieldWidth / kCellWidth[level - 1]);
-        const auto rowCount = static_cast<int16_t>(kPlayfieldHeight / kCellHeight[level - 1]);
-        const auto entranceRow = static_cast<int16_t>(rowCount / 2 + 1);
-        BuildMaze(grid, columnCount, rowCount, entranceRow);
-        PrintMaze(level, grid, entranceRow);
+    for (int16_t level = 1; level <= kLevelCount; ++level) {
+        const LevelSize size = FormLevelSize(table, level);
+        BuildMaze(grid, size.columnCount, size.rowCount, size.entranceRow);
+        PrintMaze(level, grid, size.entranceRow);
     }
     return 0;
 }

@@ -30,6 +30,8 @@ struct HeadlessState {
     std::vector<RecordedTone> tones;
     std::vector<std::string> reportedLines;
     std::function<void()> pollHook;
+    int64_t keepAliveCount = 0;
+    std::function<void()> keepAliveHook;
 };
 
 HeadlessState host;
@@ -87,6 +89,11 @@ void HostPoll() {
     if (host.pollHook) host.pollHook();
 }
 
+void HostKeepAlive() {
+    ++host.keepAliveCount;
+    if (host.keepAliveHook) host.keepAliveHook();
+}
+
 void HostWaitForSound() {
     // Jump to the end of what is playing now; keys due meanwhile are queued.
     int64_t frames = SoundFramesToNextChange();
@@ -141,6 +148,8 @@ void HeadlessSetProgramDirectory(std::string directory) { host.programDirectory 
 void HeadlessSetPollStep(int64_t micros) { host.pollStepMicros = micros; }
 void HeadlessSetTimeLimit(int64_t micros) { host.timeLimitMicros = micros; }
 void HeadlessOnPoll(std::function<void()> hook) { host.pollHook = std::move(hook); }
+void HeadlessOnKeepAlive(std::function<void()> hook) { host.keepAliveHook = std::move(hook); }
+int64_t HeadlessKeepAliveCount() { return host.keepAliveCount; }
 int64_t HeadlessNowMicros() { return host.nowMicros; }
 int64_t HeadlessPollCount() { return host.pollCount; }
 bool HeadlessDisplayOpen() { return host.displayOpen; }
@@ -156,17 +165,13 @@ int HeadlessRunProgram(const std::function<void()>& body) {
     throw std::logic_error("the program returned without EndProgram");
 }
 
-uint32_t HeadlessShownColour(int x, int y) {
-    const PaletteEntry& colour = ScreenPalette()[PixelAt(x, y)];
-    return (uint32_t(ColourLevel8(colour.red)) << 16) | (uint32_t(ColourLevel8(colour.green)) << 8) |
-           ColourLevel8(colour.blue);
-}
+uint32_t HeadlessShownColour(int x, int y) { return PaletteEntryRgb(ScreenPalette()[PixelAt(x, y)]); }
 
 std::string HeadlessWritePng(const std::string& path) {
     PngColour palette[kAttributeCount];
     for (int i = 0; i < kAttributeCount; ++i) {
-        const PaletteEntry& colour = ScreenPalette()[i];
-        palette[i] = {ColourLevel8(colour.red), ColourLevel8(colour.green), ColourLevel8(colour.blue)};
+        const uint32_t rgb = PaletteEntryRgb(ScreenPalette()[i]);
+        palette[i] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
     }
     return WriteIndexedPng(path, kScreenWidth, kScreenHeight, ScreenPixels(), palette, kAttributeCount);
 }

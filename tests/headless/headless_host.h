@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/machine.h"
+#include "services/machine_host.h"
 
 // Thrown by EndProgram in place of ending the test process.
 struct ProgramEnded {
@@ -53,6 +53,9 @@ void HeadlessSetPollStep(int64_t micros);
 void HeadlessSetTimeLimit(int64_t micros);
 // Runs at every poll, after the keys due have been delivered.
 void HeadlessOnPoll(std::function<void()> hook);
+// Runs at every keep-alive (HostKeepAlive), which takes no virtual time.
+void HeadlessOnKeepAlive(std::function<void()> hook);
+int64_t HeadlessKeepAliveCount();
 
 int64_t HeadlessNowMicros();
 int64_t HeadlessPollCount();

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The machine's disk: the file-system calls behind the page files. This is
+// the one unit of the platform-free code that talks to the file system; the
+// text files and the page search in the shell go through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a disk call came to: error 0 when it succeeded, else the run-time
+// error number it stands for, the path that was tried and the system's
+// reason (its error text, or a plain statement such as "is a directory"
+// where no system error lies behind the refusal).
+struct DiskStatus {
+    int16_t error = 0;
+    std::string path;
+    std::string reason;
+};
+
+// A file open for reading; handle -1 when none.
+struct DiskFile {
+    int handle = -1;
+    std::string path;
+};
+
+// Opens a regular file for reading from its start: error 53 when it does
+// not exist, 75 when it is no regular file or access is denied, 70 when
+// another program holds a conflicting lock on it. Never waits (a FIFO
+// under the name cannot hang the open).
+DiskStatus DiskOpenForReading(std::string_view path, DiskFile& file);
+// Up to capacity bytes from where the last read ended; got is 0 at the
+// end of the file. Error 57 when the device fails.
+DiskStatus DiskRead(const DiskFile& file, unsigned char* buffer, size_t capacity, size_t& got);
+// Closing a file that is not open does nothing.
+void DiskClose(DiskFile& file);
+
+// A name that is there, whether or not it can be read: false only for a
+// plain absence (no such name, or a path through something that is no
+// directory).
+bool DiskNameExists(const std::string& path);
+// The names in the directory ("" for the working directory), in the order
+// the system lists them; none when it cannot be listed.
+std::vector<std::string> DiskDirectoryNames(const std::string& directory);
