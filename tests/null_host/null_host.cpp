@@ -20,6 +20,8 @@ bool HostOpenDisplay() { return true; }
 
 void HostPoll() {}
 
+void HostKeepAlive() {}
+
 // The audio clock jumps to the end of the entry now playing (or one frame
 // on, to let a waiting entry begin).
 void HostWaitForSound() {
