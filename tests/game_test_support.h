@@ -17,6 +17,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine.h"
+#include "services/pc_keys.h"
 
 namespace game_test {
 
@@ -60,10 +61,7 @@ inline std::vector<BuiltLevel> BuildGameMazes(int16_t difficulty = 2) {
 }
 
 // Scan codes of the arrow keys, in the order east, south, west, north.
-constexpr uint8_t kRightScan = 77;
-constexpr uint8_t kDownScan = 80;
-constexpr uint8_t kLeftScan = 75;
-constexpr uint8_t kUpScan = 72;
+constexpr uint8_t kStepScans[4] = {kPcScanRight, kPcScanDown, kPcScanLeft, kPcScanUp};
 
 // Whether the step from (x, y) in the direction (east, south, west, north)
 // is open, by the flags the player run reads.
@@ -85,7 +83,6 @@ inline bool StepOpen(const MazeGrid& grid, int x, int y, int direction) {
 inline std::vector<uint8_t> SolveMaze(const MazeGrid& grid, int entranceRow) {
     constexpr int dx[4] = {1, 0, -1, 0};
     constexpr int dy[4] = {0, 1, 0, -1};
-    constexpr uint8_t scan[4] = {kRightScan, kDownScan, kLeftScan, kUpScan};
     const int columns = grid.columnCount + 2;
     const int rows = grid.rowCount + 2;
     std::vector<int> cameFrom(size_t(columns * rows), -1);  // direction taken into the cell
@@ -109,7 +106,7 @@ inline std::vector<uint8_t> SolveMaze(const MazeGrid& grid, int entranceRow) {
     if (cameFrom[size_t(x * rows + y)] == -1) return path;  // no way out
     while (cameFrom[size_t(x * rows + y)] != 4) {
         const int d = cameFrom[size_t(x * rows + y)];
-        path.insert(path.begin(), scan[d]);
+        path.insert(path.begin(), kStepScans[d]);
         x -= dx[d];
         y -= dy[d];
     }
@@ -118,10 +115,10 @@ inline std::vector<uint8_t> SolveMaze(const MazeGrid& grid, int entranceRow) {
 
 // The cell reached from (x, y) by an arrow's scan code.
 inline void StepByScan(uint8_t scanCode, int& x, int& y) {
-    if (scanCode == kRightScan) ++x;
-    if (scanCode == kLeftScan) --x;
-    if (scanCode == kDownScan) ++y;
-    if (scanCode == kUpScan) --y;
+    if (scanCode == kPcScanRight) ++x;
+    if (scanCode == kPcScanLeft) --x;
+    if (scanCode == kPcScanDown) ++y;
+    if (scanCode == kPcScanUp) --y;
 }
 
 // The characters in text cells (row, column) onwards, read back by their

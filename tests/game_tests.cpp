@@ -16,6 +16,7 @@
 #include "game_test_support.h"
 #include "headless/headless_host.h"
 #include "services/machine.h"
+#include "services/pc_keys.h"
 #include "services/run_time_error.h"
 #include "test_support.h"
 
@@ -58,9 +59,8 @@ void Press(Plan& plan, int64_t atMicros, std::string bytes) {
 
 // The first arrow that is blocked from the cell, if any.
 int BlockedScan(const MazeGrid& grid, int x, int y) {
-    constexpr uint8_t scan[4] = {77, 80, 75, 72};
     for (int d = 0; d < 4; ++d)
-        if (!game_test::StepOpen(grid, x, y, d)) return scan[d];
+        if (!game_test::StepOpen(grid, x, y, d)) return game_test::kStepScans[d];
     return -1;
 }
 
@@ -91,7 +91,7 @@ Plan PlanLevels(const std::vector<BuiltLevel>& levels, int levelCount, int64_t f
             first = 1;
         }
         Press(plan, t, ExtendedKey(uint8_t(BlockedScan(grid, x, y))));
-        const std::string ignored[4] = {"\r", "a", ExtendedKey(59), "5"};
+        const std::string ignored[4] = {PcCharacterKey(kPcEnter), "a", ExtendedKey(kPcScanF1), "5"};
         Press(plan, t += kKeySpacing, ignored[n % 4]);
         for (size_t i = first; i + 1 < path.size(); ++i) {
             if (i == path.size() / 2 && BlockedScan(grid, x, y) >= 0)
@@ -112,7 +112,8 @@ Plan PlanLevels(const std::vector<BuiltLevel>& levels, int levelCount, int64_t f
         if (n == swallowAfterLevel && n < levelCount) {
             const std::vector<uint8_t> next =
                 game_test::SolveMaze(levels[size_t(n)].grid, levels[size_t(n)].size.entranceRow);
-            Press(plan, exit + 500 * kMillisecond, "\x1b");                // dropped, or the game would end
+            Press(plan, exit + 500 * kMillisecond,
+                  PcCharacterKey(kPcEscape));                              // dropped, or the game would end
             Press(plan, exit + 600 * kMillisecond, ExtendedKey(next[0]));  // the next level's first move
             firstMoveQueued = true;
         }
@@ -143,9 +144,10 @@ TEST(Game, WholeGameSolvedByScriptedKeys) {
     HeadlessSetTimeLimit(600 * kSecond);
     Plan plan = PlanLevels(levels, 8, 0, 2);
     const int64_t escapeAt = plan.lastExitMicros + 3 * kSecond;
-    for (const std::string& key : {std::string("\r"), ExtendedKey(72), std::string("x"), ExtendedKey(59)})
+    for (const std::string& key :
+         {PcCharacterKey(kPcEnter), ExtendedKey(kPcScanUp), std::string("x"), ExtendedKey(kPcScanF1)})
         Press(plan, plan.lastExitMicros + 2 * kSecond, key);
-    Press(plan, escapeAt, "\x1b");
+    Press(plan, escapeAt, PcCharacterKey(kPcEscape));
     HeadlessScriptKeys(plan.keys);
 
     // When the game is played
@@ -203,7 +205,7 @@ TEST(Game, TotalBeyondSixteenBitsShowsItsTrueSum) {
     HeadlessReset();
     HeadlessSetTimeLimit(40000 * kSecond);
     Plan plan = PlanLevels(levels, 8, 0, 0, 4200);
-    Press(plan, plan.lastExitMicros + 3 * kSecond, "\x1b");
+    Press(plan, plan.lastExitMicros + 3 * kSecond, PcCharacterKey(kPcEscape));
     HeadlessScriptKeys(plan.keys);
     std::vector<int64_t> keyTimes;
     for (const ScriptedKey& key : plan.keys) keyTimes.push_back(key.atMicros);
@@ -231,7 +233,7 @@ TEST(Game, EscapeDuringALevelLeavesAtOnce) {
     const std::vector<uint8_t> path = game_test::SolveMaze(levels[0].grid, 2);
     HeadlessPressKey(ExtendedKey(path[0]), 500 * kMillisecond);
     HeadlessPressKey(ExtendedKey(path[1]), 500 * kMillisecond);
-    HeadlessScriptKeys({{3600 * kMillisecond, "\x1b"}});
+    HeadlessScriptKeys({{3600 * kMillisecond, PcCharacterKey(kPcEscape)}});
     // When the game is played
     int16_t difficulty = 2;
     PlayGame(difficulty);
@@ -261,7 +263,7 @@ TEST(Game, SecondGameStartsFromTheSameCellSizesAndTheReseed) {
     HeadlessReset();
     HeadlessSetTimeLimit(600 * kSecond);
     Plan firstGame = PlanLevels(first, 8, 0);
-    Press(firstGame, firstGame.lastExitMicros + 2 * kSecond, "\x1b");
+    Press(firstGame, firstGame.lastExitMicros + 2 * kSecond, PcCharacterKey(kPcEscape));
     HeadlessScriptKeys(firstGame.keys);
     int16_t difficulty = 2;
     PlayGame(difficulty);
@@ -271,7 +273,7 @@ TEST(Game, SecondGameStartsFromTheSameCellSizesAndTheReseed) {
     const int64_t secondStart = HeadlessNowMicros();
     Plan secondGame = PlanLevels(second, 1, secondStart);
     const int64_t escapeAt = secondGame.lastExitMicros + kLevelEndMicros + 2 * kSecond;
-    Press(secondGame, escapeAt, "\x1b");
+    Press(secondGame, escapeAt, PcCharacterKey(kPcEscape));
     HeadlessScriptKeys(secondGame.keys);
     PlayGame(difficulty);
 
@@ -299,7 +301,7 @@ TEST(Game, LevelAcrossMidnightKeepsItsTrueTime) {
     HeadlessSetTimeLimit(60 * kSecond);
     Plan plan = PlanLevels(levels, 1, 0, 0, 8);
     const int64_t levelTwoStart = plan.lastExitMicros + kLevelEndMicros;
-    Press(plan, levelTwoStart + 2200 * kMillisecond, "\x1b");
+    Press(plan, levelTwoStart + 2200 * kMillisecond, PcCharacterKey(kPcEscape));
     HeadlessScriptKeys(plan.keys);
     // When the game is played
     int16_t difficulty = 2;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "headless/headless_host.h"
+#include "services/pc_keys.h"
 #include "shell/key_reader.h"
 
 namespace {
@@ -13,44 +14,44 @@ struct Fold {
 
 TEST(KeyReader, FoldsOrdinaryAndExtendedKeys) {
     const Fold folds[] = {
-        {"\r", 13},
-        {"\x1b", 27},
+        {PcCharacterKey(kPcEnter), 13},
+        {PcCharacterKey(kPcEscape), 27},
         {"a", 97},
         {"A", 65},
         {"0", 48},
         {"\x81", 129},
         {"\xff", 255},
-        {ExtendedKey(59), 1059},
-        {ExtendedKey(60), 1060},
-        {ExtendedKey(68), 1068},
-        {ExtendedKey(71), 1071},
-        {ExtendedKey(79), 1079},
-        {ExtendedKey(82), 1082},
-        {ExtendedKey(83), 1083},
-        {ExtendedKey(30), 1030},
-        {ExtendedKey(72), 1072},
-        {ExtendedKey(134), 1134},
+        {ExtendedKey(kPcScanF1), 1059},
+        {ExtendedKey(kPcScanF2), 1060},
+        {ExtendedKey(kPcFunctionKeys[9].normal), 1068},
+        {ExtendedKey(kPcScanHome), 1071},
+        {ExtendedKey(kPcScanEnd), 1079},
+        {ExtendedKey(kPcScanInsert), 1082},
+        {ExtendedKey(kPcScanDelete), 1083},
+        {ExtendedKey(PcLetterScanCode('A')), 1030},
+        {ExtendedKey(kPcScanUp), 1072},
+        {ExtendedKey(kPcFunctionKeys[11].normal), 1134},
         {ExtendedKey(255), 1255},
         {std::string(1, '\0'), 0},
     };
     for (const Fold& fold : folds) EXPECT_EQ(FoldKeyText(fold.keyText), fold.expected) << fold.expected;
     // Scan code 59 (F1) and character 59 (";") never share a code.
-    EXPECT_NE(FoldKeyText(";"), FoldKeyText(ExtendedKey(59)));
+    EXPECT_NE(FoldKeyText(";"), FoldKeyText(ExtendedKey(kPcScanF1)));
 }
 
 TEST(KeyReader, ReturnsKeysTypedAheadOneAtATimeInOrder) {
     HeadlessReset();
     KeyboardPush("x");
-    KeyboardPush(ExtendedKey(80));
-    KeyboardPush("\r");
+    KeyboardPush(ExtendedKey(kPcScanDown));
+    KeyboardPush(PcCharacterKey(kPcEnter));
     KeyCode code = -1;
     ReadKeyCode(code);
     EXPECT_EQ(code, 120);
     ReadKeyCode(code);
-    EXPECT_EQ(code, 1080);
+    EXPECT_EQ(code, kKeyDown);
     EXPECT_EQ(KeyboardPending(), 1);
     ReadKeyCode(code);
-    EXPECT_EQ(code, 13);
+    EXPECT_EQ(code, kKeyEnter);
 }
 
 TEST(KeyReader, WaitsUntilAKeyArrives) {

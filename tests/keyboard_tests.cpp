@@ -6,6 +6,7 @@
 
 #include "headless/headless_host.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ TEST(Keyboard, PollKeyWithNothingPendingReturnsEmptyAtOnce) {
 
 TEST(Keyboard, KeysComeOutOldestFirst) {
     HeadlessReset();
-    const std::string up = ExtendedKey(72);
+    const std::string up = ExtendedKey(kPcScanUp);
     EXPECT_TRUE(KeyboardPush("a"));
     EXPECT_TRUE(KeyboardPush(up));
-    EXPECT_TRUE(KeyboardPush("\x1b"));
+    EXPECT_TRUE(KeyboardPush(PcCharacterKey(kPcEscape)));
     EXPECT_EQ(KeyboardPending(), 3);
     EXPECT_EQ(PollKey(), "a");
-    EXPECT_EQ(PollKey(), std::string("\0\x48", 2));  // Up: NUL and scan code 72
-    EXPECT_EQ(PollKey(), "\x1b");
+    EXPECT_EQ(PollKey(), up);
+    EXPECT_EQ(PollKey(), PcCharacterKey(kPcEscape));
     EXPECT_EQ(PollKey(), "");
     EXPECT_EQ(HeadlessPollCount(), 4);  // every poll asks the host, a key pending or not
 }

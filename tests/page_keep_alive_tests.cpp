@@ -15,6 +15,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine.h"
+#include "services/pc_keys.h"
 #include "shell/text_pages.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(PageKeepAlive, EveryLineOffersAKeepAliveAndKeysTypedMeanwhileStayQueued) 
     }
     // Esc typed while the page is still being printed.
     HeadlessOnKeepAlive([] {
-        if (HeadlessKeepAliveCount() == kLines / 2) KeyboardPush("\x1b");
+        if (HeadlessKeepAliveCount() == kLines / 2) KeyboardPush(PcCharacterKey(kPcEscape));
     });
     ShowTextPage("hilfe.dat", kFileNumber);
     EXPECT_GE(HeadlessKeepAliveCount(), kLines);

@@ -13,6 +13,7 @@
 #include "game_test_support.h"
 #include "headless/headless_host.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 #include "services/rounding.h"
 
 namespace {
@@ -20,11 +21,11 @@ namespace {
 using game_test::ReadText;
 
 constexpr int64_t kSecond = 1000000;
-const std::string kRight = ExtendedKey(77);
-const std::string kLeft = ExtendedKey(75);
-const std::string kUp = ExtendedKey(72);
-const std::string kDown = ExtendedKey(80);
-const std::string kEscape = "\x1b";
+const std::string kRight = ExtendedKey(kPcScanRight);
+const std::string kLeft = ExtendedKey(kPcScanLeft);
+const std::string kUp = ExtendedKey(kPcScanUp);
+const std::string kDown = ExtendedKey(kPcScanDown);
+const std::string kEscape = PcCharacterKey(kPcEscape);
 constexpr int32_t kClickDivisor = 3977;  // 1193180 / 300, remainder dropped
 constexpr int32_t kNoTime = -7;          // a levelTime the run has not set
 
@@ -88,11 +89,10 @@ TEST(PlayerRun, MarkerOfEveryLevelOfDifficultyTwoAndTheRingItLeaves) {
         const int entranceRow = level.run.entranceRow;
         int direction = 0;
         while (!game_test::StepOpen(level.grid, 1, entranceRow, direction)) ++direction;
-        const uint8_t scan[4] = {77, 80, 75, 72};
         int x = 1, y = entranceRow;
-        game_test::StepByScan(scan[direction], x, y);
+        game_test::StepByScan(game_test::kStepScans[direction], x, y);
         // When the marker takes that step and the player presses Esc
-        HeadlessPressKey(ExtendedKey(scan[direction]));
+        HeadlessPressKey(ExtendedKey(game_test::kStepScans[direction]));
         HeadlessPressKey(kEscape);
         int32_t levelTime = kNoTime;
         EXPECT_EQ(RunScripted(level, levelTime), RunOutcome::kAbandoned);
@@ -154,8 +154,8 @@ TEST(PlayerRun, BlockedMovesAndOtherKeysDoNothingButTheClockRuns) {
     });
     // When Up, Down, Left, Enter, F1, a letter, a digit and Home come, then
     // Esc at 2.3 s
-    for (const std::string& key : {kUp, kDown, kLeft, std::string("\r"), ExtendedKey(59), std::string("a"),
-                                   std::string("5"), ExtendedKey(71)})
+    for (const std::string& key : {kUp, kDown, kLeft, PcCharacterKey(kPcEnter), ExtendedKey(kPcScanF1),
+                                   std::string("a"), std::string("5"), ExtendedKey(kPcScanHome)})
         HeadlessPressKey(key, 100000);
     HeadlessScriptKeys({{2300000, kEscape}});
     int32_t levelTime = kNoTime;

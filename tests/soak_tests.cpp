@@ -44,6 +44,7 @@
 #include "game_test_support.h"
 #include "headless/headless_host.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 #include "shell/title_menu.h"
 
 namespace {
@@ -133,8 +134,6 @@ CellPixelSize CellPixels(const MazeGrid& grid) {
 uint8_t StepTowardsExit(const MazeGrid& grid, int entranceRow, int x, int y) {
     constexpr int dx[4] = {1, 0, -1, 0};
     constexpr int dy[4] = {0, 1, 0, -1};
-    constexpr uint8_t scan[4] = {game_test::kRightScan, game_test::kDownScan, game_test::kLeftScan,
-                                 game_test::kUpScan};
     const int rows = grid.rowCount + 2;
     std::vector<int> firstStep(size_t((grid.columnCount + 2) * rows), -1);
     std::deque<std::array<int, 2>> open;
@@ -144,7 +143,7 @@ uint8_t StepTowardsExit(const MazeGrid& grid, int entranceRow, int x, int y) {
         const auto [cx, cy] = open.front();
         open.pop_front();
         const int first = firstStep[size_t(cx * rows + cy)];
-        if (cx == grid.columnCount + 1 && cy == entranceRow) return scan[first];
+        if (cx == grid.columnCount + 1 && cy == entranceRow) return game_test::kStepScans[first];
         if (cx > grid.columnCount) continue;
         for (int d = 0; d < 4; ++d) {
             const int nx = cx + dx[d];
@@ -154,7 +153,7 @@ uint8_t StepTowardsExit(const MazeGrid& grid, int entranceRow, int x, int y) {
             open.push_back({nx, ny});
         }
     }
-    return scan[0];
+    return game_test::kStepScans[0];
 }
 
 // The number in text cells (row, column) onwards, -1 when they show none.
@@ -393,15 +392,28 @@ private:
 
     std::string AnyKey() {
         static const std::vector<std::string> kOthers = [] {
-            std::vector<std::string> keys = {"\r", "\x1b", " ", ";", "\t", "\b", "0", "9", "@", "\x81"};
-            for (uint8_t scan = 59; scan <= 68; ++scan) keys.push_back(ExtendedKey(scan));  // F1..F10
-            for (const uint8_t scan : std::initializer_list<uint8_t>{71, 79, 82, 83, 30, 133, 134})
-                keys.push_back(ExtendedKey(scan));
+            std::vector<std::string> keys = {PcCharacterKey(kPcEnter),
+                                             PcCharacterKey(kPcEscape),
+                                             " ",
+                                             ";",
+                                             PcCharacterKey(kPcTab),
+                                             PcCharacterKey(kPcBackspace),
+                                             "0",
+                                             "9",
+                                             "@",
+                                             "\x81"};
+            for (int f = 0; f < 10; ++f) keys.push_back(ExtendedKey(kPcFunctionKeys[f].normal));  // F1..F10
+            for (PcCursorKey key :
+                 {PcCursorKey::kHome, PcCursorKey::kEnd, PcCursorKey::kInsert, PcCursorKey::kDelete})
+                keys.push_back(ExtendedKey(PcCursorScanCodes(key).normal));
+            keys.push_back(ExtendedKey(PcLetterScanCode('A')));       // Alt+A
+            keys.push_back(ExtendedKey(kPcFunctionKeys[10].normal));  // F11
+            keys.push_back(ExtendedKey(kPcFunctionKeys[11].normal));  // F12
             return keys;
         }();
         const int kind = Below(10);
         if (kind < 6) {
-            constexpr uint8_t kArrows[4] = {72, 75, 77, 80};
+            constexpr uint8_t kArrows[4] = {kPcScanUp, kPcScanLeft, kPcScanRight, kPcScanDown};
             return ExtendedKey(kArrows[Below(4)]);
         }
         if (kind < 8)
@@ -422,14 +434,14 @@ private:
         switch (mode_) {
             case Mode::kTitle:
                 if (counts_.games >= targetGames_) {
-                    Push("\x1b");
+                    Push(PcCharacterKey(kPcEscape));
                 } else if (Chance(0.8)) {
-                    Push("\r");
+                    Push(PcCharacterKey(kPcEnter));
                     keyChance_ = 0.05 + 0.95 * std::uniform_real_distribution<double>(0, 1)(random_);
                 } else if (Chance(0.5)) {
-                    Push(ExtendedKey(Chance(0.5) ? 59 : 60));  // a page
+                    Push(ExtendedKey(Chance(0.5) ? kPcScanF1 : kPcScanF2));  // a page
                 } else if (Chance(0.1)) {
-                    Push("\x1b");  // the program ends; the next one starts
+                    Push(PcCharacterKey(kPcEscape));  // the program ends; the next one starts
                 } else {
                     Push(AnyKey());
                 }
@@ -441,19 +453,19 @@ private:
                 // The longer a level lasts, the harder the walk is steered.
                 const double steer = levelKeys_ < 400 ? 0.55 : 0.9;
                 if (Chance(0.0004)) {
-                    Push("\x1b");
+                    Push(PcCharacterKey(kPcEscape));
                 } else if (Chance(steer)) {
                     Push(
                         ExtendedKey(StepTowardsExit(built.grid, built.size.entranceRow, markerX_, markerY_)));
                 } else {
                     const std::string key = AnyKey();
-                    if (key != "\x1b") Push(key);
+                    if (key != PcCharacterKey(kPcEscape)) Push(key);
                 }
                 break;
             }
             case Mode::kPage:
             case Mode::kTally:
-                Push(Chance(0.3) ? std::string("\x1b") : AnyKey());
+                Push(Chance(0.3) ? PcCharacterKey(kPcEscape) : AnyKey());
                 break;
             default:
                 if (Chance(0.3)) Push(AnyKey());

@@ -24,6 +24,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"
 #include "shell/title_menu.h"
@@ -33,10 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kF1 = ExtendedKey(59);
-const std::string kF2 = ExtendedKey(60);
-const std::string kEnter = "\r";
-const std::string kEscape = "\x1b";
+const std::string kF1 = ExtendedKey(kPcScanF1);
+const std::string kF2 = ExtendedKey(kPcScanF2);
+const std::string kEnter = PcCharacterKey(kPcEnter);
+const std::string kEscape = PcCharacterKey(kPcEscape);
 const std::string kBlankRow(80, ' ');
 
 // Each test works in a fresh directory of its own, made the working one.
@@ -88,7 +89,7 @@ TEST_F(TextPageTest, PrintsEachLineInItsRowAndWaitsForEscape) {
                         {20000, kF1},
                         {30000, kF2},
                         {40000, kEnter},
-                        {50000, ExtendedKey(72)},
+                        {50000, ExtendedKey(kPcScanUp)},
                         {60000, kEscape},
                         {60000, "x"}});
     ShowTextPage("hilfe.dat", 1);

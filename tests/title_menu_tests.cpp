@@ -6,14 +6,15 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine_host.h"
+#include "services/pc_keys.h"
 #include "shell/error_trap.h"
 #include "shell/title_menu.h"
 
 namespace {
 
-const std::string kF1 = ExtendedKey(59);
-const std::string kF3 = ExtendedKey(61);
-const std::string kUp = ExtendedKey(72);
+const std::string kF1 = ExtendedKey(kPcScanF1);
+const std::string kF3 = ExtendedKey(kPcFunctionKeys[2].normal);
+const std::string kUp = ExtendedKey(kPcScanUp);
 
 constexpr uint32_t kShownWhite = 0xFFFFFF;
 constexpr uint32_t kShownDarkRed = 0x510000;  // 20 of 63 is 81 of 255
@@ -50,7 +51,7 @@ int RunTitleMenuThenEscape(const std::function<void()>& checkBeforeEscape) {
         if (!checked && HeadlessNowMicros() >= 500000) {
             checked = true;
             checkBeforeEscape();
-            KeyboardPush("\x1b");
+            KeyboardPush(PcCharacterKey(kPcEscape));
         }
     });
     return HeadlessRunProgram([] { TitleMenu(); });
@@ -87,7 +88,7 @@ TEST(TitleMenu, DrawsTheSevenTextsInDarkRedOnWhite) {
 
 TEST(TitleMenu, EscapeEndsAtOnceWithStatusZero) {
     HeadlessReset();
-    HeadlessScriptKeys({{1000, "\x1b"}, {1000, "x"}});  // the second is never read
+    HeadlessScriptKeys({{1000, PcCharacterKey(kPcEscape)}, {1000, "x"}});  // the second is never read
     EXPECT_EQ(HeadlessRunProgram([] { TitleMenu(); }), 0);
     EXPECT_EQ(KeyboardPending(), 1);
     EXPECT_TRUE(HeadlessTones().empty());
@@ -95,8 +96,9 @@ TEST(TitleMenu, EscapeEndsAtOnceWithStatusZero) {
 
 TEST(TitleMenu, IgnoresEveryOtherKeyWithoutRedrawing) {
     HeadlessReset();
-    for (const std::string& key : {std::string("a"), std::string("A"), std::string("7"), kF3, kUp,
-                                   ExtendedKey(68), std::string(";"), std::string("\x08")})
+    for (const std::string& key :
+         {std::string("a"), std::string("A"), std::string("7"), kF3, kUp,
+          ExtendedKey(kPcFunctionKeys[9].normal), std::string(";"), PcCharacterKey(kPcBackspace)})
         HeadlessPressKey(key, 10000);
     int64_t pollsAtLastKey = 0;
     const int status = RunTitleMenuThenEscape([&] {

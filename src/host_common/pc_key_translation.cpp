@@ -87,9 +87,8 @@ bool ControlKeyBytes(HostKey meaning, PcShift shift, std::string& bytes) {
 // A key of the typing block (letters, digits, punctuation) with Ctrl.
 std::string CtrlCharacterBytes(const HostKeyDown& key) {
     // Letters follow the layout, as the DOS keyboard drivers made them.
-    if (key.character >= 'a' && key.character <= 'z') {
-        return Character(static_cast<uint8_t>(kPcCtrlA + (key.character - 'a')));
-    }
+    const char32_t letter = FoldCase(key.character);
+    if (letter >= 'a' && letter <= 'z') return Character(static_cast<uint8_t>(kPcCtrlA + (letter - 'a')));
     if (InRange(key.place, HostKey::kA, HostKey::kZ)) {
         return Character(static_cast<uint8_t>(kPcCtrlA + (Index(key.place) - Index(HostKey::kA))));
     }

@@ -10,8 +10,8 @@
 //   on the keyboard, named as on a US layout (SDL_Scancode, DOM
 //   KeyboardEvent.code); `meaning` is what the user's layout makes of it
 //   (SDL_Keycode, DOM KeyboardEvent.key): a named key, or
-//   HostKey::kCharacter with the key's own character in lower case
-//   (`character`, 0 when unknown). Keys this file does not name are
+//   HostKey::kCharacter with the character the key types (`character`,
+//   either case, 0 when unknown). Keys this file does not name are
 //   HostKey::kOther. Then call TranslateKeyDown.
 // - For each key-up, call TranslateKeyUp with the key's place (it matters
 //   for Alt: Alt with keypad digits types the character of that number when
@@ -69,7 +69,7 @@ struct HostModifiers {
 struct HostKeyDown {
     HostKey place = HostKey::kOther;
     HostKey meaning = HostKey::kOther;
-    char32_t character = 0;  // with meaning kCharacter: the key's own character, lower case
+    char32_t character = 0;  // with meaning kCharacter: the key's own character, either case
     HostModifiers modifiers;
     bool repeat = false;  // the system repeats a held key
 };

@@ -111,24 +111,24 @@ void FillAt(PixelPoint start, int16_t fillColour, int16_t borderColour) {
     // below are seeded from that run. Only side neighbours are followed.
     // The visited marks keep a fill colour unlike the border from looping.
     std::vector<uint8_t> visited(size_t(kScreenWidth) * kScreenHeight, 0);
-    auto open = [&](int x, int y) {
+    auto passable = [&](int x, int y) {
         return OnScreen(x, y) && !visited[size_t(y) * kScreenWidth + x] && PixelAt(x, y) != border;
     };
     std::vector<PixelPoint> seeds{start};
     while (!seeds.empty()) {
         const PixelPoint seed = seeds.back();
         seeds.pop_back();
-        if (!open(seed.x, seed.y)) continue;
+        if (!passable(seed.x, seed.y)) continue;
         int left = seed.x;
-        while (open(left - 1, seed.y)) --left;
+        while (passable(left - 1, seed.y)) --left;
         int right = seed.x;
-        while (open(right + 1, seed.y)) ++right;
+        while (passable(right + 1, seed.y)) ++right;
         std::fill_n(&visited[size_t(seed.y) * kScreenWidth + left], right - left + 1, uint8_t{1});
         FillPixelRun(seed.y, left, right, fill);
         for (const int row : {seed.y - 1, seed.y + 1}) {
             bool inRun = false;
             for (int x = left; x <= right; ++x) {
-                const bool reachable = open(x, row);
+                const bool reachable = passable(x, row);
                 if (reachable && !inRun) seeds.push_back({x, row});
                 inRun = reachable;
             }

@@ -110,13 +110,17 @@ constexpr uint8_t kPcScanAlt1 = 120;  // Alt with the digit row: 1..9, 0 give 12
 constexpr uint8_t kPcScanAltMinus = 130;
 constexpr uint8_t kPcScanAltEquals = 131;
 
-// The keys the program itself reads.
+// Single keys by name: those the program reads, and the editing keys.
 constexpr uint8_t kPcScanF1 = kPcFunctionKeys[0].normal;
 constexpr uint8_t kPcScanF2 = kPcFunctionKeys[1].normal;
 constexpr uint8_t kPcScanUp = PcCursorScanCodes(PcCursorKey::kUp).normal;
 constexpr uint8_t kPcScanLeft = PcCursorScanCodes(PcCursorKey::kLeft).normal;
 constexpr uint8_t kPcScanRight = PcCursorScanCodes(PcCursorKey::kRight).normal;
 constexpr uint8_t kPcScanDown = PcCursorScanCodes(PcCursorKey::kDown).normal;
+constexpr uint8_t kPcScanHome = PcCursorScanCodes(PcCursorKey::kHome).normal;
+constexpr uint8_t kPcScanEnd = PcCursorScanCodes(PcCursorKey::kEnd).normal;
+constexpr uint8_t kPcScanInsert = PcCursorScanCodes(PcCursorKey::kInsert).normal;
+constexpr uint8_t kPcScanDelete = PcCursorScanCodes(PcCursorKey::kDelete).normal;
 
 // ---- Key texts ------------------------------------------------------------
 

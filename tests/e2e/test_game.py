@@ -15,7 +15,7 @@ from collections import defaultdict
 import harness
 from harness import GAME_PALETTE, WHITE, DARK_RED, HarnessError
 
-# Non-arrow keys the run ignores: a letter, Enter and F1 (codes 97, 13, 1059).
+# Non-arrow keys the run ignores: a letter, Enter and a function key.
 IGNORED_KEYS = ["a", "Return", "F1"]
 CLICK_SAMPLES = harness.units_to_samples(2)  # PlayTone(300, 0.1): 0.1 tick = 2 units
 CLICK_HZ = 1193180 / (1193180 // 300)  # divisor 3977: 300.02 Hz

@@ -7,6 +7,7 @@
 
 #include "host_common/png_writer.h"
 #include "services/host.h"
+#include "services/pc_keys.h"
 #include "shell/text_pages.h"
 
 namespace {
@@ -142,7 +143,7 @@ void HeadlessPressKey(std::string bytes, int64_t afterMicros) {
     host.keys.push_back(ScriptedKey{base + afterMicros, std::move(bytes)});
 }
 
-std::string ExtendedKey(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+std::string ExtendedKey(uint8_t scanCode) { return PcExtendedKey(scanCode); }
 
 void HeadlessSetProgramDirectory(std::string directory) { host.programDirectory = std::move(directory); }
 void HeadlessSetPollStep(int64_t micros) { host.pollStepMicros = micros; }
