@@ -504,13 +504,12 @@ public:
     }
 };
 
-// Two short pages beside the program, as an installed game has them; removed
-// with the test.
+// Two short pages in a data directory, as an installed game has them;
+// removed with the test.
 struct PageTree {
     fs::path root = fs::temp_directory_path() / ("zirk-soak-" + std::to_string(getpid()));
 
     PageTree() {
-        fs::create_directories(root / "bin");
         fs::create_directories(root / "share" / "zirk");
         std::ofstream(root / "share" / "zirk" / "hilfe.dat", std::ios::binary) << "Hilfe\r\nzweite Zeile\r\n";
         std::ofstream(root / "share" / "zirk" / "info.dat", std::ios::binary) << "Info\r\n";
@@ -534,7 +533,7 @@ TEST(SoakTest, RandomKeyStreamsThroughManyGames) {
         const int32_t startCentiseconds =
             program == 1 ? 8640000 - 3000 : std::uniform_int_distribution<int32_t>(0, 8639999)(clockRandom);
         HeadlessReset(startCentiseconds);
-        HeadlessSetProgramDirectory((pages.root / "bin").string() + "/");
+        HeadlessSetPageDirectories({"", (pages.root / "share" / "zirk").string() + "/"});
         HeadlessSetTimeLimit(int64_t(400) * 86400 * kSecond);
         soak.StartProgram();
         // Poll steps of 0.1 to 20 ms give level times from 0 to tens of

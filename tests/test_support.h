@@ -15,7 +15,7 @@ inline RunTimeError ErrorRaisedBy(const std::function<void()>& call) {
     } catch (const RunTimeError& error) {
         return error;
     }
-    return RunTimeError{0, {}, {}};
+    return RunTimeError{0, {}, {}, {}};
 }
 
 // The number of the run-time error the call raises, 0 when none.

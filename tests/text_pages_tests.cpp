@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -205,44 +208,75 @@ TEST_F(TextPageTest, TheExactNameComesFirstThenAnyLetterCase) {
     EXPECT_EQ(TextRow(1), Padded("gross"));
 }
 
-TEST_F(TextPageTest, WithoutAFileInTheWorkingDirectoryTheDataDirectoryServes) {
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "aus dem Datenverzeichnis\r\n");
-    Write(root_ / "share" / "zirk" / "INFO.DAT", "Info gross geschrieben\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+TEST_F(TextPageTest, TheHostsPageDirectoriesAreSearchedInTheirOrder) {
+    // The desktop host's order: a directory the user named, the working
+    // directory, the installed pages. Each case puts the page, under the
+    // given name, into some of them; the first directory holding it in any
+    // letter case serves, even over the exact name further on.
+    struct Place {
+        const char* directory;  // "named", "work" or "installed"
+        const char* fileName;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Place> places;
+        const char* shown;  // the directory whose page is shown, nullptr: error 53
+    };
+    const std::vector<Case> cases = {
+        {"only installed", {{"installed", "hilfe.dat"}}, "installed"},
+        {"installed in other letters", {{"installed", "HILFE.DAT"}}, "installed"},
+        {"working before installed", {{"work", "hilfe.dat"}, {"installed", "hilfe.dat"}}, "work"},
+        {"named before all",
+         {{"named", "hilfe.dat"}, {"work", "hilfe.dat"}, {"installed", "hilfe.dat"}},
+         "named"},
+        {"named in other letters before the exact name",
+         {{"named", "Hilfe.Dat"}, {"work", "hilfe.dat"}},
+         "named"},
+        {"named lacks it", {{"work", "hilfe.dat"}, {"installed", "hilfe.dat"}}, "work"},
+        {"another page only", {{"named", "info.dat"}, {"installed", "info.dat"}}, nullptr},
+        {"nowhere", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> directories;
+        for (const char* name : {"named", "work", "installed"}) {
+            // Emptied, not removed: work/ is the working directory.
+            const fs::path directory = root_ / name;
+            fs::create_directory(directory);
+            for (const fs::directory_entry& entry : fs::directory_iterator(directory)) fs::remove_all(entry);
+            // The working directory is found as "", the others by their paths.
+            directories.push_back(std::string(name) == "work" ? "" : directory.string() + "/");
+        }
+        for (const Place& place : c.places) {
+            Write(root_ / place.directory / place.fileName, std::string("aus ") + place.directory + "\r\n");
+        }
+        HeadlessSetPageDirectories(directories);
 
-    KeyboardPush(kEscape);
-    ShowTextPage("hilfe.dat", 1);
-    EXPECT_EQ(TextRow(1), Padded("aus dem Datenverzeichnis"));
-    KeyboardPush(kEscape);
-    ShowTextPage("info.dat", 2);
-    EXPECT_EQ(TextRow(1), Padded("Info gross geschrieben"));
-
-    // A file in the working directory, even in other letters, comes first.
-    Write("Hilfe.dat", "aus dem Arbeitsverzeichnis\r\n");
-    KeyboardPush(kEscape);
-    ShowTextPage("hilfe.dat", 1);
-    EXPECT_EQ(TextRow(1), Padded("aus dem Arbeitsverzeichnis"));
+        if (c.shown == nullptr) {
+            EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
+            continue;
+        }
+        KeyboardPush(kEscape);
+        ShowTextPage("hilfe.dat", 1);
+        EXPECT_EQ(TextRow(1), Padded(std::string("aus ") + c.shown));
+    }
 }
 
 TEST_F(TextPageTest, APageThatIsThereButUnreadableIsNotPassedOver) {
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "share" / "zirk");
-    Write(root_ / "share" / "zirk" / "hilfe.dat", "Ersatz\r\n");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
+    fs::create_directories(root_ / "installed");
+    Write(root_ / "installed" / "hilfe.dat", "Ersatz\r\n");
+    HeadlessSetPageDirectories({"", (root_ / "installed").string() + "/"});
     // A directory under the page's name in the working directory.
     fs::create_directory("hilfe.dat");
     EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorPathAccess);
 }
 
-TEST_F(TextPageTest, NoProgramDirectoryAndNoFileIsError53) {
-    // The headless host starts without a program directory.
-    EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
-    // A program directory whose data directory lacks the file: the same.
-    fs::create_directories(root_ / "bin");
-    HeadlessSetProgramDirectory((root_ / "bin").string() + "/");
-    EXPECT_EQ(ErrorOf([] { ShowTextPage("hilfe.dat", 1); }), kErrorFileNotFound);
+TEST_F(TextPageTest, ADirectoryThatIsNotThereIsPassedOver) {
+    Write("hilfe.dat", "hier\r\n");
+    HeadlessSetPageDirectories({(root_ / "fehlt").string() + "/", ""});
+    KeyboardPush(kEscape);
+    ShowTextPage("hilfe.dat", 1);
+    EXPECT_EQ(TextRow(1), Padded("hier"));
 }
 
 // ---- the pages from the title menu ----------------------------------------
@@ -290,28 +324,67 @@ struct ForeignLock {
     bool held = false;
 };
 
+// Every descriptor of the process in use until the object goes: the soft
+// limit lowered and the rest filled with /dev/null.
+struct DescriptorsExhausted {
+    DescriptorsExhausted() {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, kLimit);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int descriptor = open("/dev/null", O_RDONLY); descriptor >= 0;
+             descriptor = open("/dev/null", O_RDONLY))
+            held.push_back(descriptor);
+        full = errno == EMFILE;
+    }
+    ~DescriptorsExhausted() {
+        for (const int descriptor : held) close(descriptor);
+        setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    static constexpr rlim_t kLimit = 64;
+    rlimit saved{};
+    std::vector<int> held;
+    bool full = false;
+};
+
 struct MenuErrorCase {
     const char* what;
     std::string key;
     std::function<void()> given;
     int number;
+    std::string fileLine;  // the second line outside the window
 };
 
-TEST_F(TextPageTest, PageErrorsEndTheProgramWithTheTrapsLineAtTheTop) {
+TEST_F(TextPageTest, PageErrorsEndTheProgramWithTheTrapsLineAndWhatFailed) {
     std::unique_ptr<ForeignLock> lock;
+    std::unique_ptr<DescriptorsExhausted> exhausted;
     const MenuErrorCase kCases[] = {
-        {"no help file", kF1, [] {}, kErrorFileNotFound},
-        {"an empty help file", kF1, [] { Write("hilfe.dat", ""); }, kErrorInputPastEnd},
-        {"a maker file with a Ctrl-Z first", kF2, [] { Write("info.dat", "\x1aText"); }, kErrorInputPastEnd},
-        {"a directory named hilfe.dat", kF1, [] { fs::create_directory("hilfe.dat"); }, kErrorPathAccess},
-        {"a FIFO named hilfe.dat", kF1, [] { mkfifo("hilfe.dat", 0600); }, kErrorPathAccess},
+        {"no help file", kF1, [] {}, kErrorFileNotFound,
+         "zirk: page hilfe.dat (hilfe.dat): No such file or directory"},
+        {"an empty help file", kF1, [] { Write("hilfe.dat", ""); }, kErrorInputPastEnd,
+         "zirk: page hilfe.dat (hilfe.dat): is empty"},
+        {"a maker file with a Ctrl-Z first", kF2, [] { Write("info.dat", "\x1aText"); }, kErrorInputPastEnd,
+         "zirk: page info.dat (info.dat): is empty"},
+        {"a directory named hilfe.dat", kF1, [] { fs::create_directory("hilfe.dat"); }, kErrorPathAccess,
+         "zirk: page hilfe.dat (hilfe.dat): is a directory"},
+        {"a FIFO named hilfe.dat", kF1, [] { mkfifo("hilfe.dat", 0600); }, kErrorPathAccess,
+         "zirk: page hilfe.dat (hilfe.dat): is not a regular file"},
+        {"a help file in other letters, a directory", kF1, [] { fs::create_directory("HILFE.DAT"); },
+         kErrorPathAccess, "zirk: page hilfe.dat (HILFE.DAT): is a directory"},
         {"a help file locked by another program", kF1,
          [&] {
              Write("hilfe.dat", "Text\r\n");
              lock = std::make_unique<ForeignLock>(fs::absolute("hilfe.dat"));
              ASSERT_TRUE(lock->held);
          },
-         kErrorPermissionDenied},
+         kErrorPermissionDenied, "zirk: page hilfe.dat (hilfe.dat): Resource temporarily unavailable"},
+        {"no descriptor left for the help file", kF1,
+         [&] {
+             Write("hilfe.dat", "Text\r\n");
+             exhausted = std::make_unique<DescriptorsExhausted>();
+             ASSERT_TRUE(exhausted->full);
+         },
+         kErrorPathAccess, "zirk: page hilfe.dat (hilfe.dat): Too many open files"},
     };
     for (const MenuErrorCase& errorCase : kCases) {
         SCOPED_TRACE(errorCase.what);
@@ -322,17 +395,71 @@ TEST_F(TextPageTest, PageErrorsEndTheProgramWithTheTrapsLineAtTheTop) {
         HeadlessScriptKeys({{100000, errorCase.key}});
 
         const int status = HeadlessRunProgram([] { TitleMenu(); });
+        exhausted.reset();
+        lock.reset();
 
         // The cleared screen holds nothing but the trap's line, from row 1,
         // column 1; the number has its sign blank and its trailing blank.
         EXPECT_NE(status, 0);
         EXPECT_EQ(TextRow(1), Padded(TrapLine(errorCase.number)));
         ExpectRowsBlank(2, 30);
-        const std::vector<std::string>& reported = HeadlessReportedLines();
-        EXPECT_NE(std::find(reported.begin(), reported.end(), TrapLineUtf8(errorCase.number)),
-                  reported.end());
-        lock.reset();
+        EXPECT_EQ(HeadlessReportedLines(),
+                  (std::vector<std::string>{TrapLineUtf8(errorCase.number), errorCase.fileLine}));
     }
+}
+
+// As an ordinary user, also when the suite runs as root: what the menu's F1
+// comes to, as a line for each thing reported and "shown: <row 1>" for a
+// page shown (Esc ends the program then).
+std::vector<std::string> F1AsOrdinaryUser() {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    HeadlessScriptKeys({{100000, kF1}, {200000, kEscape}, {300000, kEscape}});
+    std::string firstRow;
+    HeadlessOnPoll([&firstRow] {
+        if (firstRow.empty() && TextAt(5, 33, 47) != "Z I R K   1 . 0") firstRow = TextRow(1);
+    });
+    HeadlessRunProgram([] { TitleMenu(); });
+    std::vector<std::string> outcome = HeadlessReportedLines();
+    if (!firstRow.empty()) outcome.push_back("shown: " + firstRow);
+    return outcome;
+}
+
+// The outcome in a child process (the user changes for good there): exit 0
+// when it is the one expected, else 1 with the outcome on stderr.
+void ExpectF1AsOrdinaryUser(const std::vector<std::string>& expected) {
+    EXPECT_EXIT(
+        {
+            const std::vector<std::string> outcome = F1AsOrdinaryUser();
+            for (const std::string& line : outcome) std::fprintf(stderr, "[%s]\n", line.c_str());
+            _exit(outcome == expected ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TextPageTest, AnUnreadablePageAndAWorkingDirectoryThatCannotBeSearched) {
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    const fs::path work = root_ / "work";
+    const fs::path installed = root_ / "installed";
+    fs::create_directories(installed);
+
+    // Given a help file no one may read: error 75, and why.
+    Write("hilfe.dat", "geheim\r\n");
+    ASSERT_EQ(chmod("hilfe.dat", 0), 0);
+    ExpectF1AsOrdinaryUser(
+        {TrapLineUtf8(kErrorPathAccess), "zirk: page hilfe.dat (hilfe.dat): Permission denied"});
+
+    // Given a working directory that cannot be searched: it holds no page,
+    // so the installed one is shown as from any other directory ...
+    ASSERT_EQ(chmod(work.c_str(), 0), 0);
+    Write(installed / "hilfe.dat", "installiert\r\n");
+    HeadlessSetPageDirectories({"", installed.string() + "/"});
+    ExpectF1AsOrdinaryUser({"shown: " + Padded("installiert")});
+    // ... and without an installed page the name itself is tried there.
+    fs::remove(installed / "hilfe.dat");
+    ExpectF1AsOrdinaryUser(
+        {TrapLineUtf8(kErrorPathAccess), "zirk: page hilfe.dat (hilfe.dat): Permission denied"});
+    ASSERT_EQ(chmod(work.c_str(), 0755), 0);
 }
 
 TEST_F(TextPageTest, EscapeOnThePageReturnsToTheTitleAndF1ReprintsFromTheFirstLine) {

@@ -144,7 +144,7 @@ TEST(ErrorTrap, MovesAPieceThatDoesNotFitToTheNextRow) {
 TEST(TitleMenu, RunTimeErrorsEndInTheTrap) {
     // A missing help page is error 53, shown from row 1 on the cleared screen.
     HeadlessReset();
-    HeadlessSetProgramDirectory("/nonexistent/bin/");
+    HeadlessSetPageDirectories({"", "/nonexistent/share/zirk/"});
     HeadlessPressKey(kF1, 1000);
     const int status = HeadlessRunProgram([] { TitleMenu(); });
     EXPECT_NE(status, 0);

@@ -61,7 +61,8 @@ DiskStatus DiskOpenForReading(std::string_view path, DiskFile& file) {
     }
     if (LockedByAnotherProgram(descriptor)) {
         close(descriptor);
-        return Failed(kErrorPermissionDenied, path, "is locked by another program");
+        // The system's own words for a lock that cannot be had now.
+        return Failed(kErrorPermissionDenied, path, SystemReason(EWOULDBLOCK));
     }
     file.handle = descriptor;
     file.path = name;
@@ -88,7 +89,10 @@ void DiskClose(DiskFile& file) {
 bool DiskNameExists(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) return true;
-    return errno != ENOENT && errno != ENOTDIR;
+    // EACCES here means a directory on the way cannot be searched (the
+    // name's own permissions do not matter to stat): nothing can be read
+    // through it, so it holds no file for the program.
+    return errno != ENOENT && errno != ENOTDIR && errno != EACCES;
 }
 
 std::vector<std::string> DiskDirectoryNames(const std::string& directory) {

@@ -28,8 +28,9 @@ struct DiskFile {
 
 // Opens a regular file for reading from its start: error 53 when it does
 // not exist, 75 when it is no regular file or access is denied, 70 when
-// another program holds a conflicting lock on it. Never waits (a FIFO
-// under the name cannot hang the open).
+// another program holds a conflicting lock on it (its reason the system's
+// text for EWOULDBLOCK). Never waits (a FIFO under the name cannot hang the
+// open).
 DiskStatus DiskOpenForReading(std::string_view path, DiskFile& file);
 // Up to capacity bytes from where the last read ended; got is 0 at the
 // end of the file. Error 57 when the device fails.
@@ -39,7 +40,7 @@ void DiskClose(DiskFile& file);
 
 // A name that is there, whether or not it can be read: false only for a
 // plain absence (no such name, or a path through something that is no
-// directory).
+// directory) and for a name behind a directory that cannot be searched.
 bool DiskNameExists(const std::string& path);
 // The names in the directory ("" for the working directory), in the order
 // the system lists them; none when it cannot be listed.

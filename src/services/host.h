@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ToneEntry;
 
@@ -41,8 +42,11 @@ void HostToneStarted(const ToneEntry& entry);
 // One line for the user outside the window (UTF-8, no line end).
 void HostReportLine(std::string_view line);
 
-// The directory the running program's binary lies in, with a trailing "/".
-std::string HostProgramDirectory();
+// Where the help and maker pages are looked for, in order: each "" (the
+// working directory) or a directory ending in "/". The host decides the
+// places (a directory the user named, the installed pages); the first that
+// holds the page serves.
+std::vector<std::string> HostPageDirectories();
 
 // Closes the display and audio and ends the process with the status.
 [[noreturn]] void HostEnd(int exitStatus);

@@ -9,9 +9,11 @@
 
 struct RunTimeError {
     int16_t number;
-    // For an error of a file: the path that was tried and why it failed
+    // For an error of a file: what the file is to the user ("page
+    // hilfe.dat", may be empty), the path that was tried and why it failed
     // (the system's error text or a plain statement); empty otherwise. Kept
     // for the line outside the window, never shown on the screen.
+    std::string subject;
     std::string path;
     std::string reason;
 };
@@ -27,7 +29,8 @@ constexpr int16_t kErrorInputPastEnd = 62;
 constexpr int16_t kErrorPermissionDenied = 70;
 constexpr int16_t kErrorPathAccess = 75;
 
-[[noreturn]] inline void RaiseRunTimeError(int16_t number) { throw RunTimeError{number, {}, {}}; }
-[[noreturn]] inline void RaiseRunTimeError(int16_t number, std::string path, std::string reason) {
-    throw RunTimeError{number, std::move(path), std::move(reason)};
+[[noreturn]] inline void RaiseRunTimeError(int16_t number) { throw RunTimeError{number, {}, {}, {}}; }
+[[noreturn]] inline void RaiseRunTimeError(int16_t number, std::string subject, std::string path,
+                                           std::string reason) {
+    throw RunTimeError{number, std::move(subject), std::move(path), std::move(reason)};
 }

@@ -24,6 +24,7 @@ constexpr int kNothingLeft = -1;
 
 struct TextFile {
     DiskFile disk;
+    std::string subject;    // what the file is to the user, for an error's line
     bool ended = false;     // the physical end or a Ctrl-Z has been met
     bool lineRead = false;  // a line has been read since the open
     size_t next = 0;        // next unread byte of the block
@@ -40,15 +41,15 @@ TextFile& BoundFile(int16_t fileNumber) {
     return files[fileNumber];
 }
 
-void RaiseIfFailed(const DiskStatus& status) {
-    if (status.error != 0) RaiseRunTimeError(status.error, status.path, status.reason);
+void RaiseIfFailed(const DiskStatus& status, const std::string& subject) {
+    if (status.error != 0) RaiseRunTimeError(status.error, subject, status.path, status.reason);
 }
 
 void Refill(TextFile& file) {
     // A file of one endless line is read without a line end.
     HostKeepAlive();
     size_t got = 0;
-    RaiseIfFailed(DiskRead(file.disk, file.block, sizeof file.block, got));
+    RaiseIfFailed(DiskRead(file.disk, file.block, sizeof file.block, got), file.subject);
     file.next = 0;
     file.filled = got;
     if (got == 0) file.ended = true;
@@ -82,6 +83,7 @@ void TakeCharacter(TextFile& file) { ++file.next; }
 
 void Release(TextFile& file) {
     DiskClose(file.disk);
+    file.subject.clear();
     file.ended = false;
     file.lineRead = false;
     file.next = 0;
@@ -90,18 +92,20 @@ void Release(TextFile& file) {
 
 }  // namespace
 
-void OpenTextFile(std::string_view fileName, int16_t fileNumber) {
+void OpenTextFile(std::string_view fileName, int16_t fileNumber, std::string_view subject) {
     if (!ValidNumber(fileNumber)) RaiseRunTimeError(kErrorBadFileNumber);
     TextFile& file = files[fileNumber];
     Release(file);
 
-    RaiseIfFailed(DiskOpenForReading(fileName, file.disk));
+    const std::string named(subject);
+    RaiseIfFailed(DiskOpenForReading(fileName, file.disk), named);
+    file.subject = named;
 }
 
 void ReadTextLine(int16_t fileNumber, std::string& line) {
     TextFile& file = BoundFile(fileNumber);
     if (PeekCharacter(file) == kNothingLeft) {
-        RaiseRunTimeError(kErrorInputPastEnd, file.disk.path,
+        RaiseRunTimeError(kErrorInputPastEnd, file.subject, file.disk.path,
                           file.lineRead ? "has no more lines" : "is empty");
     }
     file.lineRead = true;

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Installed beside bin/ as <prefix>/share/zirk/; the build tree has the
-// same layout.
-constexpr char kDataDirectoryFromProgram[] = "../share/zirk/";
 constexpr char kEscape[] = {kPcEscape, '\0'};
 
 char LowerAscii(char character) {
@@ -49,11 +46,8 @@ std::string FindInDirectory(const std::string& directory, std::string_view fileN
 }  // namespace
 
 std::string FindPageFile(std::string_view fileName) {
-    std::string path = FindInDirectory("", fileName);
-    if (!path.empty()) return path;
-    const std::string programDirectory = HostProgramDirectory();
-    if (!programDirectory.empty()) {
-        path = FindInDirectory(programDirectory + kDataDirectoryFromProgram, fileName);
+    for (const std::string& directory : HostPageDirectories()) {
+        const std::string path = FindInDirectory(directory, fileName);
         if (!path.empty()) return path;
     }
     return std::string(fileName);
@@ -61,7 +55,7 @@ std::string FindPageFile(std::string_view fileName) {
 
 void ShowTextPage(std::string_view fileName, int16_t fileNumber) {
     ClearScreen();
-    OpenTextFile(FindPageFile(fileName), fileNumber);
+    OpenTextFile(FindPageFile(fileName), fileNumber, "page " + std::string(fileName));
 
     std::string pageLine(kPageLineLength, ' ');
     // The test follows the print, so even the last line is shown.

@@ -13,11 +13,12 @@ constexpr int kPageLineLength = 80;
 // every call (FindPageFile) and read from its first line.
 void ShowTextPage(std::string_view fileName, int16_t fileNumber);
 
-// Where a page file is read from: the working directory (the exact name,
-// else a name equal to it regardless of letter case), then the game's data
-// directory beside its binary (../share/zirk/). The first candidate that
-// exists wins, readable or not; when none exists the name itself is
-// returned, so that opening it reports the missing file.
+// Where a page file is read from: each of the host's page directories in
+// turn (HostPageDirectories), in each the exact name, else a name equal to
+// it regardless of letter case. The first candidate that exists wins,
+// readable or not; a directory that cannot be searched holds none. When
+// none exists the name itself is returned, so that opening it reports the
+// missing file.
 std::string FindPageFile(std::string_view fileName);
 
 // Text files, known by a number 1..255 while open (error 52 for a number
@@ -30,8 +31,10 @@ std::string FindPageFile(std::string_view fileName);
 // Opens the file for reading from its start: error 53 when it does not
 // exist, 75 when it is not a regular file or access is denied, 70 when
 // another program holds a conflicting lock on it. A number that is still
-// open is closed first.
-void OpenTextFile(std::string_view fileName, int16_t fileNumber);
+// open is closed first. The subject says what the file is to the user
+// ("page hilfe.dat"); an error of the file carries it with the path tried
+// and the reason.
+void OpenTextFile(std::string_view fileName, int16_t fileNumber, std::string_view subject = {});
 // Fills the text with the next line, cut after 80 characters or padded with
 // blanks to 80; the rest of an overlong line is skipped, never held. Error
 // 62 when nothing is left to read.

@@ -84,7 +84,7 @@ void TitleMenu() {
         SetPaletteColour(0, kWhite);
         TitleLoop();
     } catch (const RunTimeError& error) {
-        FatalErrorTrap(error.number);
+        FatalErrorTrap(error);
     } catch (const std::bad_alloc&) {
         FatalErrorTrap(kErrorOutOfMemory);
     }

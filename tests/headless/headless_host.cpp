@@ -25,7 +25,8 @@ struct HeadlessState {
     int64_t pollCount = 0;
     int64_t soundFramesPlayed = 0;  // virtual audio stream position
     bool displayOpen = false;
-    std::string programDirectory;
+    // The working directory alone, unless a test names others.
+    std::vector<std::string> pageDirectories{""};
     std::vector<ScriptedKey> keys;
     size_t nextKey = 0;
     std::vector<RecordedTone> tones;
@@ -113,7 +114,7 @@ void HostToneStarted(const ToneEntry& entry) {
     host.tones.push_back(RecordedTone{FramesToUnits(host.soundFramesPlayed), entry.divisor, entry.units});
 }
 
-std::string HostProgramDirectory() { return host.programDirectory; }
+std::vector<std::string> HostPageDirectories() { return host.pageDirectories; }
 
 void HostReportLine(std::string_view line) { host.reportedLines.emplace_back(line); }
 
@@ -145,7 +146,9 @@ void HeadlessPressKey(std::string bytes, int64_t afterMicros) {
 
 std::string ExtendedKey(uint8_t scanCode) { return PcExtendedKey(scanCode); }
 
-void HeadlessSetProgramDirectory(std::string directory) { host.programDirectory = std::move(directory); }
+void HeadlessSetPageDirectories(std::vector<std::string> directories) {
+    host.pageDirectories = std::move(directories);
+}
 void HeadlessSetPollStep(int64_t micros) { host.pollStepMicros = micros; }
 void HeadlessSetTimeLimit(int64_t micros) { host.timeLimitMicros = micros; }
 void HeadlessOnPoll(std::function<void()> hook) { host.pollHook = std::move(hook); }

@@ -47,8 +47,9 @@ void HeadlessPressKey(std::string bytes, int64_t afterMicros = 20000);
 // The key-script helpers for the PC's two-byte keys.
 std::string ExtendedKey(uint8_t scanCode);
 
-// What HostProgramDirectory answers ("" at reset: no data directory).
-void HeadlessSetProgramDirectory(std::string directory);
+// What HostPageDirectories answers: each "" or ending in "/" ({""}, the
+// working directory alone, at reset).
+void HeadlessSetPageDirectories(std::vector<std::string> directories);
 void HeadlessSetPollStep(int64_t micros);
 void HeadlessSetTimeLimit(int64_t micros);
 // Runs at every poll, after the keys due have been delivered.

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/host.h"
 
@@ -35,6 +36,6 @@ void HostToneStarted(const ToneEntry& entry) { tones.push_back(entry); }
 
 void HostReportLine(std::string_view /*line*/) {}
 
-std::string HostProgramDirectory() { return ""; }
+std::vector<std::string> HostPageDirectories() { return {""}; }
 
 void HostEnd(int exitStatus) { throw NullHostProgramEnded{exitStatus}; }

@@ -63,7 +63,9 @@ class InstalledGameTest(unittest.TestCase):
 
     def test_data_dir_comes_before_the_installed_pages(self):
         # Given --data-dir naming a directory with a hilfe.dat of its own,
-        # when F1 is pressed, then that page is shown, not the installed one.
+        # when F1 is pressed, then that page is shown, not the installed one;
+        # when F2 is pressed, then the installed info.dat, which the
+        # directory lacks, is shown all the same.
         pages = harness.make_scratch("zirk-package-pages-")
         self.addCleanup(harness.remove_scratch, pages)
         line = "Eigene Hilfe aus --data-dir."
@@ -80,6 +82,11 @@ class InstalledGameTest(unittest.TestCase):
         game.wait_for(page_starts_with(line), "the page from --data-dir")
         game.keys("Escape")
         game.wait_for(harness.title_shown, "the title screen")
+        game.keys("F2")
+        game.wait_for(page_starts_with(first_line(os.path.join(INSTALLED_PAGE_DIR, "info.dat"))),
+                      "the installed info.dat")
+        game.keys("Escape")
+        game.wait_for(harness.title_shown, "the title screen after info.dat")
         game.keys("Escape")
         self.assertEqual(0, game.wait_exit(3))
 

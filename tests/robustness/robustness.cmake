@@ -16,3 +16,6 @@ endif()
 
 zirk_add_harness_test(robustness test_window_soak 420 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_faults 120 ${CMAKE_CURRENT_LIST_DIR})
+zirk_add_harness_test(robustness test_process 90 ${CMAKE_CURRENT_LIST_DIR})
+zirk_add_harness_test(robustness test_long_pages 90 ${CMAKE_CURRENT_LIST_DIR})
+zirk_add_harness_test(robustness test_clock 90 ${CMAKE_CURRENT_LIST_DIR})

@@ -6,9 +6,10 @@ presses; page files that are a FIFO or /dev/zero.
 
 Closing the window ends the program with status 0 at once, as Esc on the
 title screen does, also in the middle of a wait for sound. A page file that
-cannot be read ends the program through the error trap: its line on stderr
-and status 1 (53 for a missing file, 75 for one that is no plain file, which
-is refused without reading from it). Nothing may hang: every run must end
+cannot be read ends the program through the error trap (53 for a missing
+file, 75 for one that is no plain file, which is refused without reading
+from it) with status 1: on stderr the trap's line and one that names the
+page, the path tried and the reason. Nothing may hang: every run must end
 within a few seconds.
 """
 import os
@@ -125,16 +126,20 @@ class PageFileFaultTest(unittest.TestCase):
         return harness.start_game_for_keys(self.addCleanup, self.xserver, binary=self.binary,
                                            workdir=self.workdir, **options)
 
-    def expect_trap(self, game, number):
+    def expect_trap(self, game, number, file_line):
+        """Status 1, and on stderr the trap's line followed by the one that
+        names the page, the path tried and the reason."""
         self.assertEqual(1, game.wait_exit(5))
-        self.assertIn(trap_line(number), game.stderr_text().splitlines())
+        lines = game.stderr_text().splitlines()
+        self.assertIn(trap_line(number), lines)
+        self.assertEqual(lines[lines.index(trap_line(number)) + 1:][:1], [file_line], lines)
 
     def test_trap_without_an_audio_device(self):
         # Given no audio device and no help page, when F1 is pressed, then
         # the trap's tone does not hold the program up: error 53, status 1.
         game = self.start(audio=NO_AUDIO)
         game.keys("F1")
-        self.expect_trap(game, 53)
+        self.expect_trap(game, 53, "zirk: page hilfe.dat (hilfe.dat): No such file or directory")
 
     def test_page_removed_between_two_presses(self):
         # Given hilfe.dat in the working directory, shown once and left with
@@ -149,7 +154,7 @@ class PageFileFaultTest(unittest.TestCase):
         game.wait_for(harness.title_shown, "the title screen")
         os.remove(os.path.join(self.workdir, "hilfe.dat"))
         game.keys("F1")
-        self.expect_trap(game, 53)
+        self.expect_trap(game, 53, "zirk: page hilfe.dat (hilfe.dat): No such file or directory")
 
     def test_page_file_that_is_a_fifo(self):
         # Given hilfe.dat a FIFO that no one writes, when F1 is pressed, then
@@ -157,7 +162,7 @@ class PageFileFaultTest(unittest.TestCase):
         os.mkfifo(os.path.join(self.workdir, "hilfe.dat"))
         game = self.start()
         game.keys("F1")
-        self.expect_trap(game, 75)
+        self.expect_trap(game, 75, "zirk: page hilfe.dat (hilfe.dat): is not a regular file")
 
     def test_page_file_that_is_dev_zero(self):
         # Given info.dat a link to /dev/zero, endless and all NUL, when F2 is
@@ -165,7 +170,7 @@ class PageFileFaultTest(unittest.TestCase):
         os.symlink("/dev/zero", os.path.join(self.workdir, "info.dat"))
         game = self.start()
         game.keys("F2")
-        self.expect_trap(game, 75)
+        self.expect_trap(game, 75, "zirk: page info.dat (info.dat): is not a regular file")
 
 
 if __name__ == "__main__":
