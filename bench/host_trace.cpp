@@ -29,7 +29,12 @@ struct Onset {
 struct Trace {
     const char* path = std::getenv("ZIRK_TRACE_FILE");
     std::vector<int64_t> keys;
-    std::vector<std::pair<int64_t, bool>> presents;
+    struct Present {
+        int64_t started;
+        int64_t done;
+        bool changed;
+    };
+    std::vector<Present> presents;
     // Written by the audio thread; read at the end, after the device stopped.
     std::mutex audioMutex;
     std::vector<Onset> onsets;
@@ -47,8 +52,11 @@ struct Trace {
         std::FILE* out = std::fopen(path, "w");
         if (out == nullptr) return;
         for (const int64_t at : keys) std::fprintf(out, "key %lld\n", static_cast<long long>(at));
-        for (const auto& [at, changed] : presents)
-            std::fprintf(out, "present %lld %d\n", static_cast<long long>(at), changed ? 1 : 0);
+        // The time the picture was handed over, whether it changed, and how
+        // long drawing and handing it over took.
+        for (const Present& present : presents)
+            std::fprintf(out, "present %lld %d %lld\n", static_cast<long long>(present.done),
+                         present.changed ? 1 : 0, static_cast<long long>(present.done - present.started));
         const std::lock_guard<std::mutex> lock(audioMutex);
         for (const Onset& onset : onsets)
             std::fprintf(out, "sound %lld %lld\n", static_cast<long long>(onset.nanos),
@@ -67,9 +75,11 @@ void TraceKeysReceived(std::size_t keyCount) {
     for (std::size_t i = 0; i < keyCount; ++i) trace.keys.push_back(now);
 }
 
-void TracePresented(bool changed) {
+int64_t TraceNow() { return NowNanos(); }
+
+void TracePresented(bool changed, int64_t startedNanos) {
     if (trace.path == nullptr) return;
-    trace.presents.emplace_back(NowNanos(), changed);
+    trace.presents.push_back({startedNanos, NowNanos(), changed});
 }
 
 void TraceAudioRendered(const int16_t* samples, int frameCount) {

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // BuildMaze for every level of every Difficulty, and the eight mazes of a
-// whole game (the re-seed and the eight levels, as a game builds them).
+// whole game (the re-seed and the eight levels, as a game builds them);
+// and one reading of the time of day as the SDL host forms it at every
+// poll (the steady clock and the arithmetic on it).
 //   build/bench/zirk_maze_benchmark [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "game/level_table.h"
 #include "game/maze.h"
 #include "services/machine.h"
+#include "services/time_of_day.h"
 
 namespace {
 
@@ -49,5 +53,16 @@ void BM_GameMazes(benchmark::State& state) {
 BENCHMARK(BM_GameMazes)->ArgName("difficulty")->DenseRange(1, 5);
 
 }  // namespace
+
+void BM_TimeOfDayReading(benchmark::State& state) {
+    const TimeOfDayStart start{LocalMicrosSinceMidnight(13, 5, 0, 0), 0};
+    for (auto _ : state) {
+        const int64_t steady = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+        benchmark::DoNotOptimize(TimeOfDayCentiseconds(start, steady));
+    }
+}
+BENCHMARK(BM_TimeOfDayReading);
 
 BENCHMARK_MAIN();

@@ -9,9 +9,14 @@
 // window, as the game draws its picture: what drawing at all adds. On stdout
 // it writes the CLOCK_MONOTONIC time of its first present in nanoseconds,
 // for the start-up beside the game's.
-//   zirk_sdl_baseline [width height [--picture]]
+// With --ideal it is the least a program showing the game's level can do:
+// no audio device, and once a second one 640 x 480 upload, scaled to the
+// window, and one present; its CPU and wake-ups are the floor the game's
+// are measured against. --fullscreen opens the window on the whole screen.
+//   zirk_sdl_baseline [width height [--picture | --ideal] [--fullscreen]]
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,20 +47,53 @@ SDL_Texture* MakePicture(SDL_Renderer* renderer) {
 
 }  // namespace
 
+bool HasOption(int argc, char** argv, const char* option) {
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
+}
+
+// One upload of the whole picture and one present a second, until Esc or
+// the window's close.
+void RunIdeal(SDL_Renderer* renderer, SDL_Texture* picture) {
+    static uint32_t texels[640 * 480];
+    uint32_t shade = 0;
+    Uint64 next = SDL_GetTicks64();
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= next) {
+            shade = (shade + 0x010101u) & 0xFFFFFFu;
+            for (uint32_t& texel : texels) texel = 0xFF000000u | shade;
+            SDL_UpdateTexture(picture, nullptr, texels, 640 * 4);
+            Present(renderer, picture);
+            next += 1000;
+            continue;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(next - now)) == 0) continue;
+        if (event.type == SDL_QUIT) return;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return;
+    }
+}
+
 int main(int argc, char** argv) {
     const int width = argc > 2 ? std::atoi(argv[1]) : 640;
     const int height = argc > 2 ? std::atoi(argv[2]) : 480;
+    const bool ideal = HasOption(argc, argv, "--ideal");
     // The game's choice of video driver where no Wayland can be reached.
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
         SDL_getenv("XDG_RUNTIME_DIR") == nullptr) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    if (SDL_Init(ideal ? SDL_INIT_VIDEO : SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "zirk_sdl_baseline: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("ZIRK baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("ZIRK baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (HasOption(argc, argv, "--fullscreen") ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (window != nullptr && renderer == nullptr)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -70,17 +108,17 @@ int main(int argc, char** argv) {
     wanted.samples = 480;
     wanted.callback = Silence;
     SDL_AudioSpec obtained{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = ideal ? 0 : SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device != 0) SDL_PauseAudioDevice(device, 0);
 
-    SDL_Texture* picture =
-        (argc > 3 && std::strcmp(argv[3], "--picture") == 0) ? MakePicture(renderer) : nullptr;
+    SDL_Texture* picture = (HasOption(argc, argv, "--picture") || ideal) ? MakePicture(renderer) : nullptr;
     Present(renderer, picture);
     timespec presented{};
     clock_gettime(CLOCK_MONOTONIC, &presented);
     std::printf("%lld\n", static_cast<long long>(presented.tv_sec) * 1000000000 + presented.tv_nsec);
     std::fflush(stdout);
-    for (;;) {
+    if (ideal) RunIdeal(renderer, picture);
+    while (!ideal) {
         SDL_Event event;
         if (SDL_WaitEvent(&event) == 0) break;
         if (event.type == SDL_QUIT) break;

@@ -15,8 +15,11 @@
 
 // Keys from one batch of events went into the type-ahead queue.
 void TraceKeysReceived(std::size_t keyCount);
+// A steady timestamp for TracePresented (0 in the game).
+int64_t TraceNow();
 // The picture was presented; changed: it differs from the one shown before.
-void TracePresented(bool changed);
+// startedNanos: TraceNow() when its drawing began.
+void TracePresented(bool changed, int64_t startedNanos);
 // The audio callback has rendered these samples (mono): a sound that begins
 // after at least 1 ms of silence is recorded with its time and its position
 // in the stream.
@@ -25,7 +28,8 @@ void TraceAudioRendered(const int16_t* samples, int frameCount);
 #else
 
 inline void TraceKeysReceived(std::size_t /*keyCount*/) {}
-inline void TracePresented(bool /*changed*/) {}
+inline int64_t TraceNow() { return 0; }
+inline void TracePresented(bool /*changed*/, int64_t /*startedNanos*/) {}
 inline void TraceAudioRendered(const int16_t* /*samples*/, int /*frameCount*/) {}
 
 #endif

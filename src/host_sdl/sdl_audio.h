@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The speaker: one audio stream for the whole run, fed by the machine's
-// tone player. Without an audio device the tone player follows the wall
-// clock instead, so every wait on sound keeps its length.
+// The speaker: the audio device fed by the machine's tone player, open only
+// while the game sounds. Without a device (none there, muted, closed while
+// silent, or one that stopped answering) the tone player follows the
+// steady clock instead, so every wait on sound keeps its length.
 #pragma once
 
-// Opens the audio device (48000 Hz mono, 16-bit, 10 ms buffers) and starts
-// it. Called once; a device that cannot be opened leaves the game silent.
+// Brings up SDL's audio; the device itself opens at the first tone. A
+// missing audio system leaves the game silent.
 void OpenSpeaker();
-// Stops the stream (the end of the program).
-void CloseSpeaker();
-// Without a device: advances the tone player by the time passed since the
-// last call. While the player is idle the time passes unused, so a tone
-// queued later plays from its start. Does nothing when a device plays.
-void AdvanceSilentSpeaker();
+
+// At every poll and sound wait, on the program thread: opens the device
+// when a tone is under way, closes it after a few seconds of silence,
+// gives up on a device that takes no samples, and advances the tone player
+// by the clock while there is no device.
+void ServiceSpeaker();
+
+// Closes the device at the program's end. False when the device did not
+// let go within a short time (a stuck sound server): SDL's audio must then
+// be left alone to the process's end.
+bool CloseSpeaker();
+
+// Muting closes the device and lets the tone player run by the clock; the
+// next tone after unmuting opens it again.
+void SdlAudioSetMuted(bool muted);
+bool SdlAudioMuted();

@@ -3,8 +3,9 @@
 //
 // The game waits by polling the keyboard without pause, as it did on the
 // PC. The host paces those loops: a poll that finds no key pending waits
-// for the next event with a short time-out, so a key press ends the wait at
-// once while an idle screen costs next to nothing.
+// for the next event as long as the picture can stay as it is (see
+// sdl_pacing.h), so a key press ends the wait at once while a level costs a
+// few wake-ups a second and a still screen fewer.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_keys.h"
+#include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
 #include "services/host.h"
@@ -28,29 +30,16 @@
 
 namespace {
 
-// The poll's wait for events grows from the shortest to the longest while
-// the picture stays as it is, and drops back at a change or a key. The
-// longest wait is below one display refresh, so the running clock still
-// turns over in the frame it is due in, while an idle screen wakes the
-// host only about 80 times a second.
-constexpr int kShortestWaitMillis = Paced(1);
-constexpr int kLongestWaitMillis = Paced(12);
-// The only thing that changes the picture by itself is the running clock,
-// once a second. A picture that has stood still for longer has no clock on
-// it (the title, a page, the tally), and the host may sleep longer; a key
-// still ends the wait at once.
-constexpr uint64_t kStillPictureMillis = 1500;
-constexpr int kLongestStillWaitMillis = Paced(50);
-// A sound wait looks at the player about once a millisecond.
-constexpr int kSoundWaitMillis = Paced(1);
 // Long work without a poll (a page printed) looks at the window this often,
 // well within the 20 ms a window may go without taking its events.
 constexpr uint64_t kKeepAliveMillis = 10;
+// With a game controller open SDL looks at its event sources every
+// millisecond during any wait; the host then pumps at this period instead.
+constexpr int kControllerPumpMillis = 10;
 
 struct HostState {
     KeyTranslator translator;
-    int pollWaitMillis = kShortestWaitMillis;
-    uint64_t lastChangeTicks = 0;
+    PictureHistory pictureHistory;
     uint64_t lastKeepAliveTicks = 0;
     bool timeOfDayTaken = false;
     TimeOfDayStart timeOfDayStart{};
@@ -81,15 +70,35 @@ void TakeTimeOfDay() {
     host.timeOfDayTaken = true;
 }
 
-void PictureChanged() {
-    host.pollWaitMillis = kShortestWaitMillis;
-    host.lastChangeTicks = SDL_GetTicks64();
+// Microseconds until the time of day the game reads takes its next value
+// (it counts hundredths of a second).
+int64_t UntilClockTick(int64_t steadyMicros) {
+    constexpr int64_t kTickMicros = 10000;
+    const int64_t elapsed = std::max<int64_t>(0, steadyMicros - host.timeOfDayStart.steadyMicros);
+    const int64_t intoTick = (host.timeOfDayStart.microsSinceMidnight % kTickMicros + elapsed) % kTickMicros;
+    return kTickMicros - intoTick;
 }
 
-int LongestWaitMillis() {
-    const bool still = SDL_GetTicks64() - host.lastChangeTicks > kStillPictureMillis;
-    return still ? kLongestStillWaitMillis : kLongestWaitMillis;
+// At the earliest the tone player's entry ends in this long.
+int64_t UntilSoundChange() { return SoundFramesToNextChange() * 1000000 / kSampleRate; }
+
+// A sound wait (the game waits for the tone player) ends when the entry
+// under way does, not sooner than a millisecond; the picture cannot change
+// meanwhile, a key still ends the wait at once.
+int64_t SoundWaitMicros() {
+    constexpr int64_t kLongestSoundWaitMicros = 100000;
+    return std::clamp(UntilSoundChange(), kSoundWaitMicros, kLongestSoundWaitMicros);
 }
+
+void ShowAndNote() {
+    if (ShowPicture()) NotePictureChange(host.pictureHistory, SteadyMicros());
+}
+
+// Milliseconds for SDL's wait, rounded up: a wait that ends early would only
+// wake the host once more.
+int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 60000)); }
+
+bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
     switch (event.type) {
@@ -110,6 +119,12 @@ void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
     if (TranslateKeyEvent(host.translator, event, keys) == KeyAction::kToggleFullscreen) ToggleFullscreen();
 }
 
+void TakePending(std::vector<std::string>& keys) {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        HandleEvent(event, keys);
+}
+
 // Takes the pending events, waiting up to waitMillis for the first (0: no
 // wait). The keys they give go into the type-ahead queue. True when a key
 // came. SDL is asked for new events once: each look at the X server costs
@@ -117,12 +132,19 @@ void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
 bool TakeEvents(int waitMillis) {
     std::vector<std::string> keys;
     SDL_Event event;
-    const bool any =
-        waitMillis > 0 ? SDL_WaitEventTimeout(&event, waitMillis) != 0 : SDL_PollEvent(&event) != 0;
-    if (any) {
+    if (waitMillis > 0 && ControllersOpen()) {
+        // Pumped at a fixed rate rather than SDL's every millisecond.
+        const uint64_t end = SDL_GetTicks64() + uint64_t(waitMillis);
+        for (;;) {
+            SDL_PumpEvents();
+            TakePending(keys);
+            const uint64_t now = SDL_GetTicks64();
+            if (!keys.empty() || now >= end) break;
+            SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(end - now, kControllerPumpMillis)));
+        }
+    } else if (waitMillis > 0 ? SDL_WaitEventTimeout(&event, waitMillis) != 0 : SDL_PollEvent(&event) != 0) {
         HandleEvent(event, keys);
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-            HandleEvent(event, keys);
+        TakePending(keys);
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& key : keys) KeyboardPush(key);
@@ -141,33 +163,33 @@ bool HostOpenDisplay() {
 
 void HostPoll() {
     EndOnCaughtSignal();
-    AdvanceSilentSpeaker();
+    ServiceSpeaker();
     if (!WindowOpen()) return;
-    if (ShowPicture()) PictureChanged();
+    ShowAndNote();
     if (KeyboardPending() == 0) {
+        const int64_t now = SteadyMicros();
+        const PacingInput input{now, UntilClockTick(now), false, SoundBusy(), UntilSoundChange()};
         // Ends at once when an event is already waiting.
-        const bool keyCame = TakeEvents(host.pollWaitMillis);
-        host.pollWaitMillis =
-            keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, LongestWaitMillis());
-        if (ShowPicture()) PictureChanged();  // a resized or uncovered window is drawn at once
-        AdvanceSilentSpeaker();
+        TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
+        ShowAndNote();  // a resized or uncovered window is drawn at once
+        ServiceSpeaker();
         return;
     }
-    if (TakeEvents(0)) host.pollWaitMillis = kShortestWaitMillis;
+    TakeEvents(0);
     ShowPicture();
 }
 
 void HostWaitForSound() {
     EndOnCaughtSignal();
-    AdvanceSilentSpeaker();
+    ServiceSpeaker();
     if (WindowOpen()) {
-        ShowPicture();
-        TakeEvents(kSoundWaitMillis);
-        ShowPicture();
+        ShowAndNote();
+        TakeEvents(WaitMillis(Paced(1) * SoundWaitMicros()));
+        ShowAndNote();
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSoundWaitMillis));
+        std::this_thread::sleep_for(std::chrono::microseconds(Paced(1) * SoundWaitMicros()));
     }
-    AdvanceSilentSpeaker();
+    ServiceSpeaker();
 }
 
 void HostKeepAlive() {
@@ -175,9 +197,9 @@ void HostKeepAlive() {
     const uint64_t now = SDL_GetTicks64();
     if (now - host.lastKeepAliveTicks < kKeepAliveMillis) return;
     host.lastKeepAliveTicks = now;
-    AdvanceSilentSpeaker();
+    ServiceSpeaker();
     if (!WindowOpen()) return;
-    if (ShowPicture()) PictureChanged();
+    ShowAndNote();
     TakeEvents(0);
 }
 
@@ -203,8 +225,17 @@ std::string HostProgramDirectory() {
 }
 
 void HostEnd(int exitStatus) {
-    CloseSpeaker();
+    const bool soundClosed = CloseSpeaker();
     CloseWindow();
+    if (!soundClosed) {
+        // SDL_Quit would join the stuck audio thread: the picture is gone and
+        // the files are written, so the process ends without it. Only the
+        // standard streams are flushed: the stuck thread may hold the lock
+        // of its own stream (the disk driver's file).
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitStatus);
+    }
     SDL_Quit();
     std::fflush(stderr);
     std::exit(exitStatus);

@@ -48,3 +48,38 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight) {
     }
     return layout;
 }
+
+PictureLayout LayoutWholePicture(int outputWidth, int outputHeight) {
+    const int multiple = std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight);
+    if (multiple < 1) return LayoutPicture(outputWidth, outputHeight);
+    const int width = kScreenWidth * multiple;
+    const int height = kScreenHeight * multiple;
+    return PictureLayout{
+        (outputWidth - width) / 2, (outputHeight - height) / 2, width, height, multiple, false};
+}
+
+WindowSize StartingWindowSize(int askedMultiple, int usableWidth, int usableHeight, double pixelsPerPoint) {
+    const int multiple =
+        askedMultiple > 0 ? askedMultiple : InitialWindowMultiple(usableWidth, usableHeight, pixelsPerPoint);
+    const auto usableW =
+        static_cast<int>(std::min<int64_t>(std::llround(usableWidth * pixelsPerPoint), 1 << 20));
+    const auto usableH =
+        static_cast<int>(std::min<int64_t>(std::llround(usableHeight * pixelsPerPoint), 1 << 20));
+    int width = kScreenWidth * multiple;
+    int height = kScreenHeight * multiple;
+    if (width > usableW || height > usableH) {
+        // The largest 4:3 that fits, in whole multiples where one fits.
+        const int whole = std::min(usableW / kScreenWidth, usableH / kScreenHeight);
+        if (whole >= 1) {
+            width = kScreenWidth * whole;
+            height = kScreenHeight * whole;
+        } else if (int64_t(usableW) * 3 <= int64_t(usableH) * 4) {
+            width = usableW;
+            height = usableW * 3 / 4;
+        } else {
+            height = usableH;
+            width = usableH * 4 / 3;
+        }
+    }
+    return WindowSize{std::max(width, kMinimumWindowWidth), std::max(height, kMinimumWindowHeight)};
+}

@@ -29,3 +29,21 @@ struct PictureLayout {
 // to the next whole multiple and then scaled down linearly, which keeps the
 // pixels sharp with even edges.
 PictureLayout LayoutPicture(int outputWidth, int outputHeight);
+
+// Only whole multiples of the picture (the largest that fits), centred, the
+// rest black. An output too small for the picture's own size gets the
+// picture scaled down as LayoutPicture does, rather than cut.
+PictureLayout LayoutWholePicture(int outputWidth, int outputHeight);
+
+// The smallest window the picture is shown in, in real pixels.
+constexpr int kMinimumWindowWidth = 320;
+constexpr int kMinimumWindowHeight = 240;
+
+// The window's starting size in real pixels: askedMultiple x 640 x 480 (0:
+// InitialWindowMultiple's choice), made smaller, 4:3 kept, until it fits
+// the usable desktop (in screen coordinates), but never below the minimum.
+struct WindowSize {
+    int width;
+    int height;
+};
+WindowSize StartingWindowSize(int askedMultiple, int usableWidth, int usableHeight, double pixelsPerPoint);

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// The window, and the picture shown in it on the CPU where the video driver
+// gives the window a surface of its own (X11): the picture is scaled into
+// the surface and only the window's part that a change reaches is sent. SDL
+// is told not to put a texture behind the surface, which would bring back
+// the graphics stack's cost for every change. Where there is no surface, or
+// when ZIRK_PRESENTATION=renderer asks for it, the renderer shows it.
 #include "host_sdl/sdl_window.h"
 
 #include <algorithm>
@@ -6,9 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "host_sdl/host_options.h"
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_layout.h"
+#include "host_sdl/sdl_renderer.h"
+#include "host_sdl/sdl_scale.h"
 #include "host_sdl/sdl_video_start.h"
 #include "services/host.h"
 #include "services/machine_host.h"
@@ -16,60 +26,53 @@
 namespace {
 
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
-// After a window change the picture is shown on this many polls in a row:
-// OpenGL and software drivers under X11 may put out the first frame or two
-// after a resize with the buffer of the old size.
+constexpr PixelRect kWholePicture{0, 0, kScreenWidth, kScreenHeight};
+// After a window change the picture is sent whole on this many showings in
+// a row: under X11 the first frame or two after a resize may be put out at
+// the old size.
 constexpr int kRedrawsAfterWindowChange = 3;
+
+enum class Presentation { kNone, kSurface, kRenderer };
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr;  // the picture as shown, 640 x 480
-    SDL_ScaleMode pictureScaleMode = SDL_ScaleModeNearest;
-    SDL_Texture* enlarged = nullptr;  // the picture at a whole multiple, for the sharp scale
-    int enlargedMultiple = 0;
-    int largestMultiple = 1;  // the largest multiple a texture may have here
-    bool targetsSupported = false;
-    int redrawCount = 0;        // showings due although the picture did not change
-    bool pictureValid = false;  // the picture texture holds shownPixels in shownPalette
+    Presentation presentation = Presentation::kNone;
+    bool integerScale = false;
+    int redrawCount = 0;        // whole showings due although the picture did not change
+    bool windowChanged = true;  // size or surface to be looked at again
+    bool shownValid = false;    // shownPixels and shownPalette are what the window shows
     uint8_t shownPixels[kPixelCount] = {};
     PaletteEntry shownPalette[kAttributeCount] = {};
+    // The surface path.
+    SDL_Surface* surface = nullptr;
+    ScaleMap map;
+    uint32_t surfaceColours[kAttributeCount] = {};
+    bool direct = false;             // the surface takes 32-bit pixels of 8-bit channels
+    std::vector<uint32_t> indirect;  // otherwise drawn here, then converted into it
 };
 
 Window display;
 
 void Report(const std::string& line) { HostReportLine(line); }
 
-bool CreatePictureTexture() {
-    display.picture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    if (display.picture == nullptr) return false;
-    display.pictureScaleMode = SDL_ScaleModeNearest;
-    SDL_SetTextureScaleMode(display.picture, display.pictureScaleMode);
-    display.pictureValid = false;
-    return true;
+bool RendererRequested() {
+    const char* wanted = SDL_getenv("ZIRK_PRESENTATION");
+    return wanted != nullptr && std::strcmp(wanted, "renderer") == 0;
 }
 
-void DestroyTextures() {
-    if (display.enlarged != nullptr) SDL_DestroyTexture(display.enlarged);
-    if (display.picture != nullptr) SDL_DestroyTexture(display.picture);
-    display.enlarged = nullptr;
-    display.enlargedMultiple = 0;
-    display.picture = nullptr;
-    display.pictureValid = false;
-}
-
-// The window's starting place: the largest whole multiple of the picture
-// that fits the desktop, centred in its usable area. Sizes are in screen
-// coordinates, pixelsPerPoint real pixels to each.
+// The window's starting place: the multiple asked for on the command line
+// or the largest whole multiple of the picture that fits the desktop, made
+// to fit the usable area, centred in it. Sizes are in screen coordinates,
+// pixelsPerPoint real pixels to each.
 SDL_Rect StartingPlace(int displayIndex, double pixelsPerPoint) {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(displayIndex, &usable) != 0) {
         return SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
     }
-    const int multiple = InitialWindowMultiple(usable.w, usable.h, pixelsPerPoint);
-    const int width = static_cast<int>(std::lround(kScreenWidth * multiple / pixelsPerPoint));
-    const int height = static_cast<int>(std::lround(kScreenHeight * multiple / pixelsPerPoint));
+    const WindowSize size =
+        StartingWindowSize(DesktopHostOptions().scale, usable.w, usable.h, pixelsPerPoint);
+    const int width = static_cast<int>(std::lround(size.width / pixelsPerPoint));
+    const int height = static_cast<int>(std::lround(size.height / pixelsPerPoint));
     return SDL_Rect{usable.x + std::max(0, (usable.w - width) / 2),
                     usable.y + std::max(0, (usable.h - height) / 2), width, height};
 }
@@ -80,7 +83,7 @@ double PixelsPerPoint() {
     int pixelHeight = 0;
     int pointWidth = 0;
     int pointHeight = 0;
-    SDL_GetRendererOutputSize(display.renderer, &pixelWidth, &pixelHeight);
+    SDL_GetWindowSizeInPixels(display.window, &pixelWidth, &pixelHeight);
     SDL_GetWindowSize(display.window, &pointWidth, &pointHeight);
     return (pointWidth > 0 && pixelWidth > 0) ? double(pixelWidth) / pointWidth : 1.0;
 }
@@ -97,92 +100,108 @@ void MatchWindowToPixelScale() {
     SDL_SetWindowPosition(display.window, place.x, place.y);
 }
 
-// Converts the machine's attributes through its palette into the texture,
-// unless they are what the texture already shows.
-bool UploadPicture() {
+// The window's own surface, where the driver has one: 32-bit pixels are
+// drawn into directly, any other format through a buffer of its size.
+bool TakeSurface() {
+    display.surface = SDL_GetWindowSurface(display.window);
+    if (display.surface == nullptr) return false;
+    const SDL_PixelFormat* format = display.surface->format;
+    display.direct = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
+                     format->Bloss == 0 && format->Rshift % 8 == 0 && format->Gshift % 8 == 0 &&
+                     format->Bshift % 8 == 0;
+    display.indirect.clear();
+    if (!display.direct) display.indirect.assign(size_t(display.surface->w) * size_t(display.surface->h), 0);
+    return true;
+}
+
+// No mouse in this game: in full screen the pointer would only stand on the
+// picture.
+void ShowPointerOutsideFullScreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void MapSurfaceColours() {
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const uint32_t rgb = PaletteEntryRgb(display.shownPalette[i]);
+        display.surfaceColours[i] = display.direct ? SDL_MapRGB(display.surface->format, uint8_t(rgb >> 16),
+                                                                uint8_t(rgb >> 8), uint8_t(rgb))
+                                                   : 0xFF000000u | rgb;
+    }
+}
+
+// Draws a rectangle of the picture (or, with bars, the whole window) into
+// the surface and sends that part of it.
+void DrawIntoSurface(const PixelRect& changed, bool wholeWindow) {
+    SDL_Surface* surface = display.surface;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    uint32_t* pixels = display.direct ? static_cast<uint32_t*>(surface->pixels) : display.indirect.data();
+    const int pitch = display.direct ? surface->pitch / 4 : surface->w;
+    PixelRect drawn =
+        ScalePicture(display.map, display.shownPixels, display.surfaceColours, changed, pixels, pitch);
+    if (wholeWindow) {
+        const uint32_t black = display.direct ? SDL_MapRGB(surface->format, 0, 0, 0) : 0xFF000000u;
+        FillLetterbox(display.map.layout, surface->w, surface->h, black, pixels, pitch);
+        drawn = PixelRect{0, 0, surface->w, surface->h};
+    }
+    if (!display.direct && drawn.width > 0 && drawn.height > 0) {
+        auto* target = static_cast<uint8_t*>(surface->pixels) + drawn.y * surface->pitch +
+                       drawn.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(drawn.width, drawn.height, SDL_PIXELFORMAT_ARGB8888,
+                          pixels + ptrdiff_t(drawn.y) * pitch + drawn.x, pitch * 4, surface->format->format,
+                          target, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (drawn.width <= 0 || drawn.height <= 0) return;
+    const SDL_Rect rect{drawn.x, drawn.y, drawn.width, drawn.height};
+    SDL_UpdateWindowSurfaceRects(display.window, &rect, 1);
+}
+
+// After a window change: the surface taken again, the layout and the
+// colours made for it, and the whole window drawn.
+void RedrawSurface() {
+    if (display.windowChanged || display.surface == nullptr) {
+        if (!TakeSurface()) return;
+        const SDL_Surface* surface = display.surface;
+        const PictureLayout layout = display.integerScale ? LayoutWholePicture(surface->w, surface->h)
+                                                          : LayoutPicture(surface->w, surface->h);
+        PrepareScale(display.map, layout);
+        display.windowChanged = false;
+    }
+    MapSurfaceColours();
+    DrawIntoSurface(kWholePicture, true);
+}
+
+// What changed in the picture since it was last shown: the rectangle of
+// changed pixels, the whole picture when a colour changed. The copy of the
+// shown picture is brought up to date.
+PixelRect TakeChange(bool& coloursChanged) {
     const uint8_t* pixels = ScreenPixels();
     const PaletteEntry* palette = ScreenPalette();
-    if (display.pictureValid && std::memcmp(display.shownPixels, pixels, kPixelCount) == 0 &&
-        std::memcmp(display.shownPalette, palette, sizeof display.shownPalette) == 0) {
-        return false;
+    coloursChanged =
+        !display.shownValid || std::memcmp(display.shownPalette, palette, sizeof display.shownPalette) != 0;
+    const PixelRect changed = coloursChanged ? kWholePicture : ChangedRect(display.shownPixels, pixels);
+    for (int y = changed.y; y < changed.y + changed.height; ++y) {
+        std::memcpy(display.shownPixels + y * kScreenWidth + changed.x, pixels + y * kScreenWidth + changed.x,
+                    size_t(changed.width));
     }
-    std::memcpy(display.shownPixels, pixels, kPixelCount);
     std::memcpy(display.shownPalette, palette, sizeof display.shownPalette);
-
-    uint32_t colours[kAttributeCount];
-    for (int i = 0; i < kAttributeCount; ++i) {
-        colours[i] = 0xFF000000u | PaletteEntryRgb(palette[i]);
-    }
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(display.picture, nullptr, &texels, &pitch) != 0) {
-        display.pictureValid = false;  // tried again at the next showing
-        return true;
-    }
-    for (int y = 0; y < kScreenHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + ptrdiff_t(y) * pitch);
-        const uint8_t* source = pixels + y * kScreenWidth;
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x] & (kAttributeCount - 1)];
-    }
-    SDL_UnlockTexture(display.picture);
-    display.pictureValid = true;
-    return true;
+    display.shownValid = true;
+    return changed;
 }
 
-void SetPictureScaleMode(SDL_ScaleMode mode) {
-    if (display.pictureScaleMode == mode) return;
-    display.pictureScaleMode = mode;
-    SDL_SetTextureScaleMode(display.picture, mode);
-}
-
-// The render target for the sharp scale, made anew when the multiple changes.
-bool PrepareEnlarged(int multiple) {
-    if (!display.targetsSupported) return false;
-    if (display.enlarged != nullptr && display.enlargedMultiple == multiple) return true;
-    if (display.enlarged != nullptr) SDL_DestroyTexture(display.enlarged);
-    display.enlarged = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                         kScreenWidth * multiple, kScreenHeight * multiple);
-    display.enlargedMultiple = display.enlarged != nullptr ? multiple : 0;
-    if (display.enlarged == nullptr) return false;
-    SDL_SetTextureScaleMode(display.enlarged, SDL_ScaleModeLinear);
-    return true;
-}
-
-void Render() {
-    int outputWidth = 0;
-    int outputHeight = 0;
-    if (SDL_GetRendererOutputSize(display.renderer, &outputWidth, &outputHeight) != 0) return;
-    const PictureLayout layout = LayoutPicture(outputWidth, outputHeight);
-    const SDL_Rect destination{layout.x, layout.y, layout.width, layout.height};
-    const int multiple = std::min(layout.nearestMultiple, display.largestMultiple);
-
-    bool enlarged = false;
-    if (layout.linearToDestination && multiple > 1 && PrepareEnlarged(multiple)) {
-        SetPictureScaleMode(SDL_ScaleModeNearest);
-        enlarged = SDL_SetRenderTarget(display.renderer, display.enlarged) == 0 &&
-                   SDL_RenderCopy(display.renderer, display.picture, nullptr, nullptr) == 0;
-        SDL_SetRenderTarget(display.renderer, nullptr);
-    }
-    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(display.renderer);
-    if (layout.width > 0) {
-        if (enlarged) {
-            SDL_RenderCopy(display.renderer, display.enlarged, nullptr, &destination);
-        } else {
-            // Whole multiples by nearest neighbour; below the picture's own
-            // size (or without render targets) linear, so no rows drop out.
-            SetPictureScaleMode(layout.linearToDestination ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-            SDL_RenderCopy(display.renderer, display.picture, nullptr, &destination);
-        }
-    }
-    SDL_RenderPresent(display.renderer);
+void RendererColours(uint32_t colours[kAttributeCount]) {
+    for (int i = 0; i < kAttributeCount; ++i)
+        colours[i] = 0xFF000000u | PaletteEntryRgb(display.shownPalette[i]);
 }
 
 }  // namespace
 
 bool OpenWindow() {
-    if (display.renderer != nullptr) return true;
+    if (display.window != nullptr) return true;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The window's surface as plain memory sent to the display, not a texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 #endif
@@ -191,63 +210,94 @@ bool OpenWindow() {
         Report("zirk: cannot open the game window: " + reason);
         return false;
     }
+    const HostOptions& options = DesktopHostOptions();
+    display.integerScale = options.integerScale;
     const SDL_Rect place = StartingPlace(0, 1.0);
-    display.window = SDL_CreateWindow("ZIRK 1.0", place.x, place.y, place.w, place.h,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (display.window != nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
-    if (display.window != nullptr && display.renderer == nullptr) {
-        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.windowMode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    display.window = SDL_CreateWindow("ZIRK 1.0", place.x, place.y, place.w, place.h, flags);
+    if (display.window == nullptr) {
+        Report(std::string("zirk: cannot open the game window: ") + SDL_GetError());
+        return false;
     }
-    if (display.renderer == nullptr || !CreatePictureTexture()) {
+    MatchWindowToPixelScale();
+    const double pixelsPerPoint = PixelsPerPoint();
+    SDL_SetWindowMinimumSize(display.window,
+                             static_cast<int>(std::lround(kMinimumWindowWidth / pixelsPerPoint)),
+                             static_cast<int>(std::lround(kMinimumWindowHeight / pixelsPerPoint)));
+    ShowPointerOutsideFullScreen();
+    display.presentation = Presentation::kNone;
+    if (!RendererRequested() && TakeSurface()) {
+        display.presentation = Presentation::kSurface;
+    } else if (OpenRenderer(display.window)) {
+        display.presentation = Presentation::kRenderer;
+    } else {
         Report(std::string("zirk: cannot open the game window: ") + SDL_GetError());
         CloseWindow();
         return false;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(display.renderer, &info) == 0) {
-        display.targetsSupported = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        int largest = 64;
-        if (info.max_texture_width > 0) largest = std::min(largest, info.max_texture_width / kScreenWidth);
-        if (info.max_texture_height > 0) largest = std::min(largest, info.max_texture_height / kScreenHeight);
-        display.largestMultiple = std::max(1, largest);
-    }
-    MatchWindowToPixelScale();
     // No mouse in this game: its motion need not wake the polling loop.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
+    display.windowChanged = true;
     display.redrawCount = kRedrawsAfterWindowChange;
+    display.shownValid = false;
     return true;
 }
 
-bool WindowOpen() { return display.renderer != nullptr; }
+bool WindowOpen() { return display.window != nullptr; }
 
 void CloseWindow() {
-    DestroyTextures();
-    if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+    CloseRenderer();
     if (display.window != nullptr) SDL_DestroyWindow(display.window);
-    display.renderer = nullptr;
     display.window = nullptr;
+    display.surface = nullptr;
+    display.presentation = Presentation::kNone;
 }
 
 bool ShowPicture() {
-    if (display.renderer == nullptr) return false;
-    if (display.picture == nullptr && !CreatePictureTexture()) return false;
-    bool changed = false;
-    if (TakePictureChanged() || !display.pictureValid) changed = UploadPicture();
-    if (changed || display.redrawCount > 0) {
-        display.redrawCount = std::max(0, display.redrawCount - 1);
-        Render();
-        TracePresented(changed);
+    if (display.window == nullptr) return false;
+    PixelRect changed{0, 0, 0, 0};
+    bool coloursChanged = false;
+    if (TakePictureChanged() || !display.shownValid ||
+        (display.presentation == Presentation::kRenderer && RendererNeedsWholePicture())) {
+        changed = TakeChange(coloursChanged);
+        if (display.presentation == Presentation::kRenderer && RendererNeedsWholePicture())
+            changed = kWholePicture;
     }
-    return changed;
+    const bool pictureChanged = changed.width > 0 && changed.height > 0;
+    const bool redraw = display.redrawCount > 0 || display.windowChanged;
+    if (!pictureChanged && !redraw) return false;
+    display.redrawCount = std::max(0, display.redrawCount - 1);
+    const int64_t started = TraceNow();
+
+    if (display.presentation == Presentation::kSurface) {
+        if (redraw || coloursChanged) {
+            RedrawSurface();
+        } else {
+            DrawIntoSurface(changed, false);
+        }
+    } else {
+        uint32_t colours[kAttributeCount];
+        RendererColours(colours);
+        RendererUpload(display.shownPixels, colours, changed);
+        display.windowChanged = false;
+        RendererPresent(display.integerScale);
+    }
+    TracePresented(pictureChanged, started);
+    return pictureChanged;
 }
 
 void HandleWindowEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                ShowPointerOutsideFullScreen();  // full screen may come from the window manager
+                display.windowChanged = true;
+                display.redrawCount = kRedrawsAfterWindowChange;
+                break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_MAXIMIZED:
             case SDL_WINDOWEVENT_RESTORED:
                 display.redrawCount = kRedrawsAfterWindowChange;
@@ -255,10 +305,8 @@ void HandleWindowEvent(const SDL_Event& event) {
             default:
                 break;
         }
-    } else if (event.type == SDL_RENDER_TARGETS_RESET) {
-        display.redrawCount = kRedrawsAfterWindowChange;  // the enlarged picture is drawn anew each time
-    } else if (event.type == SDL_RENDER_DEVICE_RESET) {
-        DestroyTextures();  // made again, and the picture uploaded again, when next shown
+    } else if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        RendererTexturesLost(event.type == SDL_RENDER_DEVICE_RESET);
         display.redrawCount = kRedrawsAfterWindowChange;
     }
 }
@@ -267,5 +315,7 @@ void ToggleFullscreen() {
     if (display.window == nullptr) return;
     const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ShowPointerOutsideFullScreen();
+    display.windowChanged = true;
     display.redrawCount = kRedrawsAfterWindowChange;
 }

@@ -37,3 +37,10 @@ zirk_add_harness_test(e2e test_game 240)
 zirk_add_harness_test(e2e test_pages 60)
 zirk_add_harness_test(e2e test_window 90)
 zirk_add_harness_test(e2e test_no_devices 60)
+zirk_add_harness_test(e2e test_sound_device 60)
+# The window's tests once more through SDL's renderer, the path of video
+# drivers without a window surface (Xvfb always offers one).
+add_test(NAME e2e_window_renderer
+  COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
+          --zirk $<TARGET_FILE:zirk> --maze-dump $<TARGET_FILE:zirk_maze_dump> test_window)
+set_tests_properties(e2e_window_renderer PROPERTIES LABELS e2e TIMEOUT 90 ENVIRONMENT "ZIRK_PRESENTATION=renderer")

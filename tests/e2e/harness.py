@@ -3,7 +3,9 @@
 
 It starts Xvfb (and openbox where a test needs a window manager), starts the
 game in a scratch working directory with SDL's disk audio driver writing the
-sound to a file, finds the game's window, types keys into it with XTEST,
+sound into a FIFO the harness reads (the game opens its audio device only
+while it sounds, and the disk driver starts its file anew at each opening),
+finds the game's window, types keys into it with XTEST,
 takes screenshots of the window with xwd and maps them back to the game's
 640 x 480 picture, and reads the captured sound back as a list of tones.
 Every process it starts is ended by its own pid, whatever happens.
@@ -21,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from array import array
 from collections import deque
@@ -494,14 +497,16 @@ def title_mismatches(picture):
 class Game:
     """One run of the zirk binary on an X server."""
 
-    def __init__(self, xserver, binary=None, audio="disk", workdir=None, extra_env=None):
+    def __init__(self, xserver, binary=None, audio="disk", workdir=None, extra_env=None, arguments=()):
         self.xserver = xserver
+        self.arguments = list(arguments)
         self.binary = binary or zirk_binary()
         self.audio = audio
         self.scratch = make_scratch("zirk-e2e-run-")
         self.workdir = workdir or os.path.join(self.scratch, "work")
         os.makedirs(self.workdir, exist_ok=True)
-        self.sound_path = os.path.join(self.scratch, "sound.raw")
+        self.sound_path = os.path.join(self.scratch, "sound.fifo")
+        self.capture = None
         self.stdout_path = os.path.join(self.scratch, "stdout.txt")
         self.stderr_path = os.path.join(self.scratch, "stderr.txt")
         self.extra_env = extra_env or {}
@@ -517,9 +522,10 @@ class Game:
             env["SDL_AUDIODRIVER"] = self.audio
         if self.audio == "disk":
             env["SDL_DISKAUDIOFILE"] = self.sound_path
+            self.capture = SoundCapture(self.sound_path)
         env.update(self.extra_env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.process = start_process([self.binary], cwd=self.workdir, env=env,
+            self.process = start_process([self.binary, *self.arguments], cwd=self.workdir, env=env,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.started_at = time.monotonic()
         return self
@@ -529,6 +535,8 @@ class Game:
 
     def cleanup(self):
         self.stop()
+        if self.capture is not None:
+            self.capture.close()
         remove_scratch(self.scratch)
 
     def running(self):
@@ -652,7 +660,11 @@ class Game:
                   str(self.window)], timeout=10)
 
     def sound(self):
-        return read_sound(self.sound_path)
+        """What the game has sounded so far, on one time line from the
+        capture's start (an empty sound without the disk driver)."""
+        if self.capture is None:
+            return Sound(array("h"))
+        return Sound(self.capture.samples())
 
 
 def start_game(add_cleanup, xserver, **options):
@@ -815,6 +827,106 @@ class Sound:
 
 def read_sound(path):
     return Sound(read_samples(path))
+
+
+class SoundCapture:
+    """The disk driver's output read from a FIFO as it is written.
+
+    The game opens its audio device only while something sounds and closes
+    it after a few seconds of silence; each opening writes a new stream from
+    its first sample. The reader keeps the FIFO open for reading and writing
+    itself, so that the game's opening never waits for it and its writes
+    never find the FIFO without a reader. While the device is open the driver
+    writes a buffer every 10 ms (silence as zeros), so a pause of more than
+    GAP seconds in the data is the device closed; the next data is a new
+    opening. samples() lays the openings on one time line from the first
+    one's start: each at the time its first data came, or right after the
+    one before where that is later (the driver runs a little slower than
+    the wall clock).
+    """
+
+    GAP = 0.15
+
+    def __init__(self, path):
+        os.mkfifo(path)
+        self.path = path
+        self.fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+        self.lock = threading.Lock()
+        self.openings = []  # [monotonic time of its first data, bytearray]
+        self.last_data = None
+        self.paused = threading.Event()
+        self.stopped = threading.Event()
+        self.passes = 0
+        self.thread = threading.Thread(target=self._read, name="sound capture", daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        poller = select.poll()
+        poller.register(self.fd, select.POLLIN)
+        while not self.stopped.is_set():
+            if self.paused.is_set():
+                time.sleep(0.01)
+                continue
+            ready = poller.poll(10)
+            now = time.monotonic()
+            with self.lock:
+                while ready:
+                    try:
+                        data = os.read(self.fd, 1 << 16)
+                    except BlockingIOError:
+                        break
+                    if not data:
+                        break
+                    if self.last_data is None or now - self.last_data > self.GAP:
+                        self.openings.append([now, bytearray()])
+                    self.openings[-1][1] += data
+                    self.last_data = now
+                self.passes += 1
+
+    def pause(self):
+        """Stops reading: the FIFO fills and the game's audio thread blocks
+        in its next write, as with a sound server that stopped answering."""
+        self.paused.set()
+
+    def resume(self):
+        self.paused.clear()
+
+    def opening_times(self):
+        with self.lock:
+            return [at for at, _ in self.openings]
+
+    def samples(self):
+        """The openings on one time line, 16-bit mono samples; waits for one
+        more pass of the reader so that what was written is in."""
+        with self.lock:
+            seen = self.passes
+        deadline = time.monotonic() + 1.0
+        while not self.paused.is_set() and self.thread.is_alive() and time.monotonic() < deadline:
+            with self.lock:
+                if self.passes >= seen + 2:
+                    break
+            time.sleep(0.005)
+        with self.lock:
+            openings = [(at, bytes(data)) for at, data in self.openings]
+        samples = array("h")
+        for at, data in openings:
+            offset = round((at - openings[0][0]) * SAMPLE_RATE)
+            if offset > len(samples):
+                samples.extend(array("h", bytes(2 * (offset - len(samples)))))
+            chunk = array("h")
+            chunk.frombytes(data[:len(data) // 2 * 2])
+            if sys.byteorder == "big":
+                chunk.byteswap()
+            samples.extend(chunk)
+        return samples
+
+    def close(self):
+        self.stopped.set()
+        self.thread.join(timeout=2)
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
 
 
 # ---- the mazes of the first game --------------------------------------------

@@ -71,6 +71,25 @@ class WindowWithoutManagerTest(unittest.TestCase):
             self.assertEqual(WHITE, image.pixel(x, y), f"picture pixel ({x}, {y})")
         self.assertLess(glyph_deviation(picture), 0.5)
 
+    def test_integer_scale_keeps_whole_multiples(self):
+        # Given --integer-scale and the window resized to 1000 x 700, then
+        # the picture is shown at its own size, centred in black (640 x 480
+        # from (180, 110)), not stretched to the height; resized to
+        # 1300 x 1000, at twice its size from (10, 20).
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver, arguments=["--integer-scale"])
+        for width, height, spans in ((1000, 700, ((180, 819), (110, 589))),
+                                     (1300, 1000, ((10, 1289), (20, 979)))):
+            harness.run_tool(["xdotool", "windowsize", str(game.window), str(width), str(height)],
+                             env=self.xserver.env())
+            wait_for_size(game, width, height)
+
+            def placed(picture):
+                column = [y for y in range(picture.image.height) if picture.image.pixel(width // 2, y) != BLACK]
+                return (non_black_span(picture.image, height // 2), (column[0], column[-1]) if column else None) \
+                    == spans
+
+            game.wait_for(placed, f"the picture placed by whole multiples in {width} x {height}", timeout=5)
+
     def test_close_button_ends_with_status_0(self):
         # Given the title screen, when the window's close button is pressed
         # (WM_DELETE_WINDOW), then the program ends with status 0.
@@ -111,6 +130,55 @@ class WindowWithManagerTest(unittest.TestCase):
         self.assertEqual([], changed[:20], f"{len(changed)} pixels of the title changed")
         game.keys("Escape")
         self.assertEqual(0, game.wait_exit(3))
+
+
+def blocks_of(image, multiple):
+    """The window pixels that differ from the top-left pixel of their
+    multiple x multiple block (at most a few, for the message)."""
+    if not image.fast:
+        raise HarnessError("the window's pixels are not plain 32-bit RGB")
+    wrong = []
+    size = 4 * multiple
+    for row in range(image.height // multiple):
+        first = image.offset + row * multiple * image.bytes_per_line
+        line = image.data[first:first + image.width * 4]
+        for k in range(1, multiple):
+            at = first + k * image.bytes_per_line
+            if image.data[at:at + image.width * 4] != line:
+                wrong.append(("row", row * multiple + k))
+        for column in range(image.width // multiple):
+            block = line[column * size:column * size + size]
+            if block != block[:4] * multiple:
+                wrong.append((column * multiple, row * multiple))
+        if len(wrong) > 5:
+            break
+    return wrong
+
+
+class WholeScaleTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls, width=2560, height=1600)
+
+    def test_whole_multiples_show_the_picture_exactly(self):
+        # At --scale 2 and 3 the window is 2 and 3 times the picture, every
+        # picture pixel a block of equal window pixels, and the blocks are
+        # the title screen as the machine drew it: the window holds the
+        # picture exactly, without a blend anywhere.
+        for multiple in (2, 3):
+            with self.subTest(multiple=multiple):
+                cleanups = []
+                try:
+                    game = harness.start_game(cleanups.append, self.xserver,
+                                              arguments=["--window", "--scale", str(multiple)])
+                    self.assertEqual((640 * multiple, 480 * multiple), game.geometry()[2:])
+                    picture = game.screenshot()
+                    self.assertEqual([], harness.title_mismatches(picture))
+                    self.assertEqual([], harness.title_stray_pixels(picture)[:5])
+                    self.assertEqual([], blocks_of(picture.image, multiple))
+                finally:
+                    for cleanup in reversed(cleanups):
+                        cleanup()
 
 
 if __name__ == "__main__":

@@ -112,4 +112,62 @@ TEST(LayoutPicture, KeepsFourToThreeWithinAPixelForEverySize) {
     }
 }
 
+TEST(LayoutWholePicture, OnlyWholeMultiplesCentredInBlack) {
+    const OutputCase cases[] = {
+        {1280, 960, {0, 0, 1280, 960, 2, false}},
+        // Full screen 1920 x 1080: 2 x (1280 x 960) with bars all round, not 2.25 x.
+        {1920, 1080, {320, 60, 1280, 960, 2, false}},
+        // 3840 x 2160: 4 x, 2560 x 1920.
+        {3840, 2160, {640, 120, 2560, 1920, 4, false}},
+        // Just short of 3 x in one direction.
+        {1920, 1439, {320, 239, 1280, 960, 2, false}},
+        // Below the picture's own size: scaled down whole, as without the option.
+        {500, 400, {0, 12, 500, 375, 1, true}},
+    };
+    for (const OutputCase& c : cases) {
+        const PictureLayout got = LayoutWholePicture(c.outputWidth, c.outputHeight);
+        const PictureLayout& want = c.expected;
+        EXPECT_EQ(got.x, want.x) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.y, want.y) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.width, want.width) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.height, want.height) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.nearestMultiple, want.nearestMultiple) << c.outputWidth << " x " << c.outputHeight;
+        EXPECT_EQ(got.linearToDestination, want.linearToDestination)
+            << c.outputWidth << " x " << c.outputHeight;
+    }
+}
+
 }  // namespace
+
+TEST(StartingWindowSize, AskedMultipleFittedToTheDesktopNeverBelowTheMinimum) {
+    struct Case {
+        int asked;
+        int usableWidth;
+        int usableHeight;
+        double pixelsPerPoint;
+        WindowSize expected;
+    };
+    const Case cases[] = {
+        // The host's own choice: the multiple InitialWindowMultiple gives.
+        {0, 1920, 1080, 1.0, {1280, 960}},
+        // As asked where it fits.
+        {3, 2560, 1600, 1.0, {1920, 1440}},
+        {1, 1920, 1080, 1.0, {640, 480}},
+        // Too large: the largest whole multiple that fits (usable height 1040 holds 2).
+        {4, 1920, 1040, 1.0, {1280, 960}},
+        // Counted in real pixels: 1920 x 1080 points at 200% hold 4.
+        {8, 1920, 1080, 2.0, {2560, 1920}},
+        // Not even one multiple fits: 4:3 of the limiting side.
+        {1, 800, 400, 1.0, {533, 400}},
+        {1, 600, 700, 1.0, {600, 450}},
+        // Below the minimum: the minimum.
+        {1, 200, 100, 1.0, {320, 240}},
+    };
+    for (const Case& c : cases) {
+        const WindowSize size = StartingWindowSize(c.asked, c.usableWidth, c.usableHeight, c.pixelsPerPoint);
+        EXPECT_EQ(size.width, c.expected.width)
+            << c.asked << " on " << c.usableWidth << " x " << c.usableHeight;
+        EXPECT_EQ(size.height, c.expected.height)
+            << c.asked << " on " << c.usableWidth << " x " << c.usableHeight;
+    }
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// How long the host may wait for events when the game polls and no key is
+// pending. Pure arithmetic on times in microseconds of a steady clock, for
+// the host and its tests.
+//
+// The game runs on the host's thread, so its picture can only change between
+// two polls, and with no key and no sound only by reading the clock. In a
+// level the one thing that moves is the running clock, about once a second:
+// the host learns that period from the picture's changes and sleeps to just
+// before the next one, then wakes right after each tick of the time of day
+// (the game can see a new time only then) until the change comes. A picture
+// that changes at no steady period and has stood still for a while (the
+// title, a page, the tally) lets the host sleep long; a key ends any wait at
+// once.
+#pragma once
+
+#include <cstdint>
+
+// The last changes of the picture the host has seen, newest last.
+struct PictureHistory {
+    static constexpr int kKept = 3;
+    int64_t changeMicros[kKept] = {};
+    int count = 0;
+};
+
+// What the host knows at a poll.
+struct PacingInput {
+    int64_t nowMicros;
+    // Until the time of day the game reads next changes its value.
+    int64_t untilClockTickMicros;
+    bool keyPending;  // keys are waiting in the type-ahead queue
+    bool soundBusy;   // the tone player has a tone under way ...
+    // ... whose entry ends in this long at the earliest.
+    int64_t untilSoundChangeMicros;
+};
+
+// While a period is followed: the host starts looking this long before the
+// next change is due (the time of day counts hundredths of a second, so
+// the intervals between changes vary by a tick or so) ...
+constexpr int64_t kPacingLeadMicros = 15000;
+// ... and gives up on the period when no change came this long after it
+// was due.
+constexpr int64_t kPacingLateMicros = 40000;
+// Intervals that agree this closely make a period; only intervals between
+// these bounds count.
+constexpr int64_t kPeriodToleranceMicros = 40000;
+constexpr int64_t kShortestPeriodMicros = 200000;
+constexpr int64_t kLongestPeriodMicros = 2000000;
+// A picture that has not changed for this long, with no period to follow,
+// is standing still ...
+constexpr int64_t kStillPictureMicros = 1500000;
+// ... and the host then waits up to this long for an event.
+constexpr int64_t kStillWaitMicros = 500000;
+// While a tone is under way the host wakes when its entry ends, to let the
+// next begin or the game go on, but not sooner than this.
+constexpr int64_t kSoundWaitMicros = 1000;
+// Waking this long after a tick of the time of day leaves the tick behind.
+constexpr int64_t kAfterTickMicros = 300;
+
+// The interval the picture has been changing at, 0 when there is none.
+int64_t PicturePeriodMicros(const PictureHistory& history);
+
+// Records a change of the picture. A change that comes between the clock's
+// turnovers (a key's move) is left out while a period is followed, so the
+// period stays.
+void NotePictureChange(PictureHistory& history, int64_t nowMicros);
+
+// The longest the host may wait for an event now, in microseconds (0: do
+// not wait, only take what is pending).
+int64_t PacingWaitMicros(const PictureHistory& history, const PacingInput& input);
