@@ -9,7 +9,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
+
+#include "host_sdl/settings_file.h"
 
 #ifndef ZIRK_VERSION
 #error "ZIRK_VERSION (the project's version) must be defined by the build"
@@ -32,6 +35,10 @@ constexpr std::array kOptions = {
     CommandLineOption{CommandLineOptionId::Mute, "mute", '\0', nullptr, "start with the sound off"},
     CommandLineOption{CommandLineOptionId::DataDir, "data-dir", '\0', "DIR",
                       "look for the pages in DIR first"},
+    CommandLineOption{CommandLineOptionId::Config, "config", '\0', "FILE",
+                      "read and write the settings in FILE"},
+    CommandLineOption{CommandLineOptionId::PrintConfigPath, "print-config-path", '\0', nullptr,
+                      "show the settings file's path and exit"},
 };
 
 constexpr int kFirstLongOnlyValue = 256;
@@ -137,7 +144,8 @@ std::string UsageText() {
     text +=
         "\nKeys: Enter starts a game, F1 shows the help page, F2 the maker page,\n"
         "Esc ends the program (in a maze: abandons the game), the cursor keys steer.\n"
-        "Alt+Enter switches between window and full screen.\n\n"
+        "Alt+Enter switches between window and full screen, Ctrl+F8 turns the sound\n"
+        "off and on, Ctrl+F5 saves a screenshot. A game controller plays too.\n\n"
         "See zirk(6) for the files, the environment and the exit status.\n";
     return text;
 }
@@ -152,6 +160,8 @@ CommandLineResult ParseCommandLine(int argc, char** argv, std::string_view platf
     const std::string shortOptions = ShortOptionString();
     const std::vector<option> longOptions = LongOptionTable();
     CommandLineResult result;
+    bool printSettingsPath = false;
+    std::string settingsPath;
 
     // Messages are made here, not by getopt, so that they can be tested; 0
     // makes glibc start afresh on this argument vector.
@@ -218,8 +228,32 @@ CommandLineResult ParseCommandLine(int argc, char** argv, std::string_view platf
                 result.options.dataDir = optarg;
                 break;
             }
+            case CommandLineOptionId::Config: {
+                if (optarg[0] == '\0') return BadUsage("invalid settings file '' (an empty name)");
+                // Absolute, so that --print-config-path names the file itself.
+                std::error_code error;
+                const std::filesystem::path absolute = std::filesystem::absolute(optarg, error);
+                if (error) {
+                    return BadUsage("invalid settings file " + Quoted(optarg) + " (" + error.message() + ")");
+                }
+                settingsPath = absolute.lexically_normal().string();
+                break;
+            }
+            case CommandLineOptionId::PrintConfigPath:
+                printSettingsPath = true;
+                break;
         }
     }
     if (optind < argc) return BadUsage("extra operand " + Quoted(argv[optind]));
+    result.options.settingsPath = !settingsPath.empty() ? settingsPath : DefaultSettingsPathFromEnvironment();
+    if (printSettingsPath) {
+        if (result.options.settingsPath.empty()) {
+            return EndWith(1, "",
+                           std::string(kProgramName) +
+                               ": no place for the settings file (no home directory); "
+                               "--config names one\n");
+        }
+        return EndWith(0, result.options.settingsPath + "\n", "");
+    }
     return result;
 }

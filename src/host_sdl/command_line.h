@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program's command line: one table of options, from which the
 // parser (getopt_long) and the --help text are both made. Parsing has no
-// side effects beyond reading the file system for --data-dir: it answers
-// with the options, or with what to print and the status to end with.
+// side effects beyond reading the file system for --data-dir and the
+// environment for the settings file's place: it answers with the options,
+// or with what to print and the status to end with.
 #pragma once
 
 #include <span>
@@ -20,6 +21,8 @@ enum class CommandLineOptionId {
     IntegerScale,
     Mute,
     DataDir,
+    Config,
+    PrintConfigPath,
 };
 
 struct CommandLineOption {

@@ -20,6 +20,10 @@ struct HostOptions {
     // Searched for the pages before the working directory and the installed
     // pages; empty when not given.
     std::string dataDir;
+    // The settings file read at start and written when a setting changes:
+    // --config's (made absolute), else the usual place; "" when there is
+    // none (no home directory).
+    std::string settingsPath;
 };
 
 // Set once by main before the game starts; read by the host's parts.

@@ -6,6 +6,7 @@
 
 #include "host_sdl/command_line.h"
 #include "host_sdl/host_options.h"
+#include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_process.h"
 #include "shell/title_menu.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         return parsed.exitStatus;
     }
     DesktopHostOptions() = parsed.options;
+    // The settings fill in what the command line left open, for this run.
+    StartDesktop(parsed.options.settingsPath);
     InstallSignalHandlers();
     TitleMenu();
 }

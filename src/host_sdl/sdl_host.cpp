@@ -20,6 +20,7 @@
 #include "host_sdl/host_pacing.h"
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
+#include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
@@ -101,6 +102,7 @@ int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micr
 bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
+    if (DesktopHandleEvent(event, keys)) return;
     switch (event.type) {
         // Closing the window is leaving the game, as Esc on the title screen.
         case SDL_QUIT:
@@ -123,6 +125,7 @@ void TakePending(std::vector<std::string>& keys) {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         HandleEvent(event, keys);
+    DesktopPoll(keys);
 }
 
 // Takes the pending events, waiting up to waitMillis for the first (0: no
@@ -226,6 +229,7 @@ std::string HostProgramDirectory() {
 
 void HostEnd(int exitStatus) {
     const bool soundClosed = CloseSpeaker();
+    EndDesktop();
     CloseWindow();
     if (!soundClosed) {
         // SDL_Quit would join the stuck audio thread: the picture is gone and

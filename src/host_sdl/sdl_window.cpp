@@ -16,6 +16,7 @@
 
 #include "host_sdl/host_options.h"
 #include "host_sdl/host_trace.h"
+#include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_layout.h"
 #include "host_sdl/sdl_renderer.h"
 #include "host_sdl/sdl_scale.h"
@@ -225,6 +226,7 @@ bool OpenWindow() {
     SDL_SetWindowMinimumSize(display.window,
                              static_cast<int>(std::lround(kMinimumWindowWidth / pixelsPerPoint)),
                              static_cast<int>(std::lround(kMinimumWindowHeight / pixelsPerPoint)));
+    DesktopWindowOpened(display.window);
     ShowPointerOutsideFullScreen();
     display.presentation = Presentation::kNone;
     if (!RendererRequested() && TakeSurface()) {

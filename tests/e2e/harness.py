@@ -523,6 +523,9 @@ class Game:
         if self.audio == "disk":
             env["SDL_DISKAUDIOFILE"] = self.sound_path
             self.capture = SoundCapture(self.sound_path)
+        # Settings and screenshots stay in the run's scratch directory.
+        env["XDG_CONFIG_HOME"] = os.path.join(self.scratch, "config")
+        env["XDG_DATA_HOME"] = os.path.join(self.scratch, "data")
         env.update(self.extra_env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = start_process([self.binary, *self.arguments], cwd=self.workdir, env=env,

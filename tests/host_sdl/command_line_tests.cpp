@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -109,6 +110,11 @@ TEST(CommandLine, BadUsageGivesTwoLinesOnStderrAndStatusTwo) {
         {{"--data-dir=/nonexistent/zirk"},
          "zirk: invalid data directory '/nonexistent/zirk' (No such file or directory)"},
         {{"--data-dir=/dev/null"}, "zirk: invalid data directory '/dev/null' (not a directory)"},
+        {{"--config"}, "zirk: option '--config' requires an argument"},
+        {{"--config="}, "zirk: invalid settings file '' (an empty name)"},
+        {{"--print-config-path=yes"}, "zirk: option '--print-config-path' doesn't allow an argument"},
+        // A bad command line is reported before any path is printed.
+        {{"--print-config-path", "--scale=0"}, "zirk: invalid scale '0' (a whole number from 1 to 8)"},
         {{"hilfe.dat"}, "zirk: extra operand 'hilfe.dat'"},
         {{"--mute", "--", "--help"}, "zirk: extra operand '--help'"},
         // The first fault is the one reported; later options are not read.
@@ -143,6 +149,47 @@ TEST(CommandLine, HelpAndVersionPrintOnStdoutAndEndWithZero) {
     }
     // Whichever comes first of the two decides.
     EXPECT_EQ(UsageText(), Parse({"--help", "--version"}).outText);
+}
+
+TEST(CommandLine, SettingsFileIsConfigsOrTheUsualOneAndPrintConfigPathNamesIt) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", "/home/anna/.cfg", 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = std::string(cwd) == "/" ? "" : cwd;
+    struct PathCase {
+        std::vector<std::string> arguments;
+        std::string path;
+    };
+    const PathCase cases[] = {
+        {{}, "/home/anna/.cfg/zirk/zirk.conf"},
+        {{"--config=/etc/zirk.conf"}, "/etc/zirk.conf"},
+        // Made absolute and plain, so that the path shown is the file's.
+        {{"--config", "sub/../my.conf"}, here + "/my.conf"},
+        {{"--conf=/a//b/./c.conf"}, "/a/b/c.conf"},
+        {{"--config=/one", "--config=/two"}, "/two"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CommandLineResult result = Parse(c.arguments);
+        ASSERT_FALSE(result.exitNow) << result.errText;
+        EXPECT_EQ(c.path, result.options.settingsPath);
+
+        // --print-config-path names the same file, wherever it stands.
+        std::vector<std::string> printing = c.arguments;
+        printing.insert(printing.begin(), "--print-config-path");
+        const CommandLineResult printed = Parse(printing);
+        ASSERT_TRUE(printed.exitNow);
+        EXPECT_EQ(0, printed.exitStatus);
+        EXPECT_EQ(c.path + "\n", printed.outText);
+        EXPECT_EQ("", printed.errText);
+    }
+    if (saved != nullptr) {
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 TEST(CommandLine, PlatformNameIsTheSystemAndTheMachine) {

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# What the SDL host needs for its desktop chores, included after the
+# zirk_sdl_host target: libpng, for the window's icon and for screenshots.
+#
+# The icon is built in: the committed 64 x 64 PNG as a byte array (decoded
+# when the window opens), so the window has its icon wherever the binary
+# lies.
+find_package(PNG REQUIRED)
+set(ZIRK_WINDOW_ICON ${PROJECT_SOURCE_DIR}/data/icons/hicolor/64x64/apps/io.github.zirk.Zirk.png)
+set(ZIRK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(READ ${ZIRK_WINDOW_ICON} ZIRK_ICON_HEX HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," ZIRK_ICON_BYTES "${ZIRK_ICON_HEX}")
+file(CONFIGURE OUTPUT ${ZIRK_GENERATED_DIR}/window_icon_png.inc
+  CONTENT "// Generated from data/icons/hicolor/64x64/apps/io.github.zirk.Zirk.png; do not edit.\n${ZIRK_ICON_BYTES}\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZIRK_WINDOW_ICON})
+target_include_directories(zirk_sdl_host PRIVATE ${ZIRK_GENERATED_DIR})
+# Screenshots go through the hosts' shared indexed-PNG writer.
+target_link_libraries(zirk_sdl_host PUBLIC zirk_png_writer PNG::PNG)

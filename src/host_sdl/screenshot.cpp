@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "host_sdl/screenshot.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "host_common/png_writer.h"
+#include "host_sdl/settings_file.h"
+
+namespace {
+
+// More than this many in one second is a key stuck down, not a player.
+constexpr int kMaxScreenshotsPerSecond = 100;
+constexpr size_t kMaxUserDirsBytes = 64 * 1024;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A quoted value of the shell-like file: "..." with backslash escapes.
+bool Unquote(std::string_view value, std::string& out) {
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
+    value = value.substr(1, value.size() - 2);
+    out.clear();
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        out.push_back(value[i]);
+    }
+    return true;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+const char* HomeFromEnvironment() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr ? entry->pw_dir : nullptr;
+}
+
+}  // namespace
+
+std::string PicturesDirectoryFromUserDirs(std::string_view userDirsText, std::string_view home) {
+    std::string found;
+    while (!userDirsText.empty()) {
+        const size_t end = userDirsText.find('\n');
+        const std::string_view line = Trim(userDirsText.substr(0, end));
+        userDirsText.remove_prefix(end == std::string_view::npos ? userDirsText.size() : end + 1);
+        constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+        if (line.substr(0, kKey.size()) != kKey) continue;
+        std::string value;
+        if (!Unquote(line.substr(kKey.size()), value)) continue;
+        std::string path;
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (home.empty() || home.front() != '/') continue;
+            path = std::string(home) + value.substr(5);
+        } else if (!value.empty() && value.front() == '/') {
+            path = value;
+        } else {
+            continue;
+        }
+        found = path;  // the last line that names one counts
+    }
+    if (found.empty() || WithoutTrailingSlashes(found) == WithoutTrailingSlashes(std::string(home)))
+        return "";
+    return WithoutTrailingSlashes(found);
+}
+
+std::string ScreenshotDirectory(std::string_view userDirsText, const char* xdgDataHome, const char* home) {
+    const std::string_view homeText = home != nullptr ? home : "";
+    const std::string pictures = PicturesDirectoryFromUserDirs(userDirsText, homeText);
+    if (!pictures.empty()) return pictures + "/ZIRK";
+    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+        return WithoutTrailingSlashes(xdgDataHome) + "/zirk/screenshots";
+    }
+    if (!homeText.empty() && homeText.front() == '/') {
+        return WithoutTrailingSlashes(std::string(homeText)) + "/.local/share/zirk/screenshots";
+    }
+    return "";
+}
+
+std::string ScreenshotDirectoryFromEnvironment() {
+    const char* home = HomeFromEnvironment();
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string userDirsPath;
+    if (configHome != nullptr && configHome[0] == '/') {
+        userDirsPath = std::string(configHome) + "/user-dirs.dirs";
+    } else if (home != nullptr && home[0] == '/') {
+        userDirsPath = std::string(home) + "/.config/user-dirs.dirs";
+    }
+    std::string text;
+    std::string problem;
+    bool missing = false;
+    if (!userDirsPath.empty()) ReadSmallRegularFile(userDirsPath, kMaxUserDirsBytes, text, problem, missing);
+    return ScreenshotDirectory(text, std::getenv("XDG_DATA_HOME"), home);
+}
+
+std::string ScreenshotFileName(const std::tm& localTime, int counter) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &localTime);
+    std::string name = std::string("zirk-") + stamp;
+    if (counter > 1) name += "-" + std::to_string(counter);
+    return name + ".png";
+}
+
+std::string ReserveScreenshotPath(const std::string& directory, const std::tm& localTime,
+                                  std::string& problem) {
+    problem.clear();
+    if (directory.empty()) {
+        problem = "no directory for screenshots (no home directory)";
+        return "";
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        problem = "cannot make " + directory + ": " + error.message();
+        return "";
+    }
+    for (int counter = 1; counter <= kMaxScreenshotsPerSecond; ++counter) {
+        const std::string path = directory + "/" + ScreenshotFileName(localTime, counter);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            problem = "cannot write " + path + ": " + std::strerror(errno);
+            return "";
+        }
+    }
+    problem = "too many screenshots in one second in " + directory;
+    return "";
+}
+
+std::string WriteScreenshot(const std::string& path, const uint8_t* pixels, const PaletteEntry* palette) {
+    PngColour colours[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const uint32_t rgb = PaletteEntryRgb(palette[i]);
+        colours[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                      static_cast<uint8_t>(rgb)};
+    }
+    const std::string problem =
+        WriteIndexedPng(path, kScreenWidth, kScreenHeight, pixels, colours, kAttributeCount);
+    if (!problem.empty()) std::remove(path.c_str());
+    return problem;
+}
