@@ -1,0 +1,90 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The game in a web page, built with Emscripten (emcmake cmake): the core
+# unchanged behind the web host. The product is a folder of static files
+# (site/index.html, zirk.js, zirk.wasm) and one self-contained zirk.html
+# that plays when opened straight from disk.
+
+set(ZIRK_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host_web)
+set(ZIRK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+
+# A run-time error is a C++ exception; the program's waits give the browser
+# its turn through Asyncify.
+target_compile_options(zirk_core PUBLIC -fexceptions -Oz)
+# A run-time error is caught once, at the top, and then ends the program; so
+# is a failed allocation of a maze's grids. Only those two functions catch:
+# the frames in between need no landing pads (what they would free is freed
+# with the page).
+target_compile_options(zirk_core PUBLIC
+  "-sEXCEPTION_CATCHING_ALLOWED=['_Z9TitleMenuv','_ZN12_GLOBAL__N_111CreateGridsER8MazeGridss']")
+
+# The audio output's processor goes into the page as text: an audio worklet
+# is loaded from a Blob, as a file path does not load from disk.
+set(ZIRK_WORKLET_SOURCE ${CMAKE_BINARY_DIR}/speaker_worklet_source.js)
+add_custom_command(OUTPUT ${ZIRK_WORKLET_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${ZIRK_WEB_DIR}/speaker_worklet.js -DOUTPUT=${ZIRK_WORKLET_SOURCE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_text_to_js.cmake
+  DEPENDS ${ZIRK_WEB_DIR}/speaker_worklet.js ${PROJECT_SOURCE_DIR}/cmake/web_text_to_js.cmake)
+# The pages, in the page's own disk.
+set(ZIRK_PAGE_FILES_SOURCE ${CMAKE_BINARY_DIR}/web_page_files.js)
+set(ZIRK_WEB_PAGES ${PROJECT_SOURCE_DIR}/data/hilfe.dat ${PROJECT_SOURCE_DIR}/data/info.dat)
+string(REPLACE ";" "|" ZIRK_WEB_PAGE_LIST "${ZIRK_WEB_PAGES}")
+add_custom_command(OUTPUT ${ZIRK_PAGE_FILES_SOURCE}
+  COMMAND ${CMAKE_COMMAND} "-DFILES=${ZIRK_WEB_PAGE_LIST}" -DOUTPUT=${ZIRK_PAGE_FILES_SOURCE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_files_to_js.cmake
+  DEPENDS ${ZIRK_WEB_PAGES} ${PROJECT_SOURCE_DIR}/cmake/web_files_to_js.cmake VERBATIM)
+add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
+
+add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp)
+target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation)
+
+set(ZIRK_WEB_LINK_INPUTS
+  ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_disk.js ${ZIRK_WEB_DIR}/web_page.js
+  ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
+set(ZIRK_WEB_LINK_OPTIONS
+  -fexceptions -Oz
+  -sENVIRONMENT=web
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zirk_web_wait','zirk_web_end']"
+  # Asyncify takes every function that may throw or call through a pointer
+  # for one that may wait. These never wait: allocation, formatting,
+  # throwing and its helpers. Leaving them as they are saves a seventh of
+  # the module.
+  "-sASYNCIFY_REMOVE=['operator new*','operator delete*','malloc','free','emmalloc_*',\
+'std::__2::__libcpp_allocate*','std::__2::__libcpp_deallocate*','std::__2::allocator_traits*',\
+'std::__2::lock_guard*','std::terminate*','printf_core','fmt_fp','pop_arg*','RaiseRunTimeError*',\
+'std::__2::__throw_*']"
+  # Only what the page's script and the embedded files use of the run-time.
+  "-sINCOMING_MODULE_JS_API=['preRun']" -sTEXTDECODER=2
+  -sMALLOC=emmalloc
+  -sINITIAL_MEMORY=16777216
+  # The page's own disk in place of Emscripten's file system, which is
+  # more than half of the script.
+  -sFILESYSTEM=0
+  "SHELL:--js-library ${ZIRK_WEB_DIR}/web_library.js"
+  "SHELL:--js-library ${ZIRK_WEB_DIR}/web_disk.js"
+  "SHELL:--pre-js ${ZIRK_WORKLET_SOURCE}"
+  "SHELL:--pre-js ${ZIRK_PAGE_FILES_SOURCE}"
+  "SHELL:--pre-js ${ZIRK_WEB_DIR}/web_page.js")
+
+function(zirk_web_program target directory)
+  add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)
+  target_link_libraries(${target} PRIVATE zirk_core zirk_key_translation)
+  target_link_options(${target} PRIVATE ${ZIRK_WEB_LINK_OPTIONS} ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME zirk SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${directory} LINK_DEPENDS "${ZIRK_WEB_LINK_INPUTS}")
+  add_dependencies(${target} zirk_web_worklet)
+endfunction()
+
+# The folder: zirk.js with zirk.wasm beside it, compiled while it downloads.
+zirk_web_program(zirk_web ${ZIRK_SITE_DIR})
+
+add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIRK_WEB_DIR}/index.html ${ZIRK_SITE_DIR}/index.html
+  DEPENDS ${ZIRK_WEB_DIR}/index.html)
+# The single file: the same module inside the script, the script inside the
+# page.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/zirk.html
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/web_single_page.py ${ZIRK_WEB_DIR}/index.html
+          ${ZIRK_SITE_DIR}/zirk.js ${ZIRK_SITE_DIR}/zirk.wasm ${ZIRK_SITE_DIR}/zirk.html
+  DEPENDS zirk_web ${ZIRK_WEB_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_single_page.py)
+add_custom_target(zirk_web_pages ALL DEPENDS ${ZIRK_SITE_DIR}/index.html ${ZIRK_SITE_DIR}/zirk.html)

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The speaker's audio output: plays the samples the page posts, in order,
+// and silence when it has none, and reports how far it has played, so that
+// the tone queue advances with what is heard.
+class ZirkSpeaker extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.blocks = [];  // posted Int16Array blocks not yet played through
+    this.offset = 0;   // samples of the first block already played
+    this.played = 0;   // samples of the stream played since the start
+    this.port.onmessage = (message) => {
+      const data = message.data;
+      if (data.flush) {
+        this.blocks = [];
+        this.offset = 0;
+        this.played = data.flush;
+      } else {
+        this.blocks.push(data.samples);
+      }
+    };
+  }
+
+  process(inputs, outputs) {
+    const output = outputs[0][0];
+    if (this.blocks.length === 0) return true;
+    let filled = 0;
+    while (filled < output.length && this.blocks.length > 0) {
+      const block = this.blocks[0];
+      const count = Math.min(output.length - filled, block.length - this.offset);
+      for (let i = 0; i < count; ++i) output[filled + i] = block[this.offset + i] / 32768;
+      filled += count;
+      this.offset += count;
+      if (this.offset === block.length) {
+        this.blocks.shift();
+        this.offset = 0;
+      }
+    }
+    this.played += filled;
+    this.port.postMessage({played: this.played, drained: this.blocks.length === 0});
+    return true;
+  }
+}
+
+registerProcessor('zirk-speaker', ZirkSpeaker);

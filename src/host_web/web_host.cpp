@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The game's host in a web page: canvas, keyboard events, Web Audio and the
+// clock, reached through the page's script (web_library.js).
+//
+// The game waits by polling the keyboard, as it did on the PC. Every wait
+// here gives the browser its turn: the program sleeps until a key comes, the
+// audio output reports progress, or a short time-out ends, and then goes on
+// where it was.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_web/web_keys.h"
+#include "services/host.h"
+#include "services/machine_host.h"
+#include "services/time_of_day.h"
+#include "shell/title_menu.h"
+
+extern "C" {
+// Sleeps until the time-out, a key or news from the audio output.
+void zirk_web_wait(int millis);
+// The next key event the page queued: 0 none, 1 a keydown, 2 a keyup.
+int zirk_web_next_key(char* code, int codeSize, char* key, int keySize, int* flags);
+void zirk_web_key_pushed(int first, int second, int length);
+void zirk_web_toggle_fullscreen();
+bool zirk_web_open_display();
+bool zirk_web_visible();
+void zirk_web_present(const uint32_t* rgba, int x, int y, int width, int height);
+// 0: nothing consumes samples (the speaker follows the clock); 1: the
+// audio output plays what is posted.
+int zirk_web_audio_mode();
+double zirk_web_audio_played();
+void zirk_web_audio_post(const int16_t* samples, int count);
+void zirk_web_tone_started(double streamFrame, int divisor, int units);
+// How the program stands, for the tests: polls in a row that found nothing
+// to do, and keys in the type-ahead queue.
+void zirk_web_status(int idlePolls, int pendingKeys);
+double zirk_web_now_millis();
+// The local time: hour, minute, second and millisecond.
+void zirk_web_local_time(int* fields);
+void zirk_web_report(const char* line);
+void zirk_web_end(int exitStatus);
+}
+
+namespace {
+
+constexpr int kPixelCount = kScreenWidth * kScreenHeight;
+// The poll's wait grows while the picture stands still and drops back at a
+// change or a key. Without a key only the running clock changes the
+// picture, once a second: once it has been seen to change twice a second
+// apart, the host sleeps until just before its next change and then looks
+// closely. A picture still for longer than the clock's period has no clock
+// on it: nothing changes it but a key, and a key ends any wait at once.
+constexpr int kShortestWaitMillis = 1;
+constexpr int kLongestWaitMillis = 16;
+constexpr double kStillPictureMillis = 1500;
+constexpr int kLongestStillWaitMillis = 1000;
+constexpr double kClockPeriodMillis = 1000;
+constexpr double kClockEarlyMillis = 5;  // wakes this long before the change is due
+constexpr double kClockLateMillis = 30;  // gives up looking this long after it
+constexpr int kClockLookMillis = 2;      // the close look's wait
+// A change this soon after a key may be the key's doing.
+constexpr double kKeyEchoMillis = 200;
+// While a tone plays the audio output wakes the program as it goes.
+constexpr int kSoundWaitMillis = 20;
+// Samples rendered ahead of the output: enough to ride out a slow frame,
+// few enough that a tone's end is heard about when the program goes on.
+constexpr int64_t kAheadFrames = 1024;
+// Long work that neither polls nor waits gives the browser its turn this
+// often, so that the page stays alive.
+constexpr double kKeepAliveMillis = 50;
+
+struct Picture {
+    bool valid = false;  // shownPixels and shownPalette are what the page shows
+    bool wasVisible = false;
+    uint8_t shownPixels[kPixelCount] = {};
+    PaletteEntry shownPalette[kAttributeCount] = {};
+    uint32_t rgba[kPixelCount] = {};
+};
+
+struct Speaker {
+    int mode = 0;
+    // The silent speaker: frames of the clock already given to the player.
+    bool clockStarted = false;
+    double clockStartMillis = 0;
+    int64_t framesAccounted = 0;
+    // The stream: frames posted to the audio output.
+    int64_t rendered = 0;
+    std::vector<int16_t> samples = std::vector<int16_t>(kAheadFrames);
+};
+
+struct HostState {
+    PcKeyTranslator translator;
+    int pollWaitMillis = kShortestWaitMillis;
+    double lastChangeMillis = 0;
+    double lastKeyMillis = -1e9;
+    double clockChangeMillis = -1e9;  // the last change no key or tone explains
+    bool clockRunning = false;        // two such changes a period apart: a running clock
+    double lastTurnMillis = 0;        // when the browser last had its turn
+    int idlePolls = 0;
+    TimeOfDayStart timeOfDay;
+};
+
+Picture picture;
+Speaker speaker;
+HostState host;
+
+uint32_t Rgba(const PaletteEntry& entry) {
+    // Canvas pixels are R, G, B, A in memory order.
+    const uint32_t rgb = PaletteEntryRgb(entry);
+    return (rgb >> 16 & 0xFFu) | (rgb & 0xFF00u) | (rgb & 0xFFu) << 16 | 0xFF000000u;
+}
+
+// Shows the picture if it changed since it was last shown: only the
+// rectangle that holds the changed pixels goes to the canvas. A hidden page
+// draws nothing; back in view it gets the whole picture.
+bool ShowPicture() {
+    const bool visible = zirk_web_visible();
+    if (!visible) {
+        picture.wasVisible = false;
+        return false;
+    }
+    if (!picture.wasVisible) picture.valid = false;
+    picture.wasVisible = true;
+    if (!TakePictureChanged() && picture.valid) return false;
+
+    const uint8_t* pixels = ScreenPixels();
+    const PaletteEntry* palette = ScreenPalette();
+    int top = 0;
+    int bottom = kScreenHeight - 1;
+    int left = 0;
+    int right = kScreenWidth - 1;
+    if (picture.valid && std::memcmp(picture.shownPalette, palette, sizeof picture.shownPalette) == 0) {
+        top = kScreenHeight;
+        bottom = -1;
+        left = kScreenWidth;
+        right = -1;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const uint8_t* now = pixels + y * kScreenWidth;
+            const uint8_t* shown = picture.shownPixels + y * kScreenWidth;
+            if (std::memcmp(now, shown, kScreenWidth) == 0) continue;
+            top = std::min(top, y);
+            bottom = y;
+            int x = 0;
+            while (now[x] == shown[x]) ++x;
+            left = std::min(left, x);
+            x = kScreenWidth - 1;
+            while (now[x] == shown[x]) --x;
+            right = std::max(right, x);
+        }
+        if (bottom < 0) return false;
+    }
+    uint32_t colours[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) colours[i] = Rgba(palette[i]);
+    for (int y = top; y <= bottom; ++y) {
+        const int row = y * kScreenWidth;
+        for (int x = left; x <= right; ++x)
+            picture.rgba[row + x] = colours[pixels[row + x] & (kAttributeCount - 1)];
+    }
+    std::memcpy(picture.shownPixels, pixels, kPixelCount);
+    std::memcpy(picture.shownPalette, palette, sizeof picture.shownPalette);
+    picture.valid = true;
+    zirk_web_present(picture.rgba, left, top, right - left + 1, bottom - top + 1);
+    return true;
+}
+
+void PictureChanged() {
+    const double now = zirk_web_now_millis();
+    host.pollWaitMillis = kShortestWaitMillis;
+    host.lastChangeMillis = now;
+    if (now - host.lastKeyMillis > kKeyEchoMillis && !SoundBusy()) {
+        const double apart = now - host.clockChangeMillis - kClockPeriodMillis;
+        host.clockRunning = apart > -kClockLateMillis && apart < kClockLateMillis;
+        host.clockChangeMillis = now;
+    }
+}
+
+// Frames at the sample rate in so many milliseconds.
+int64_t FramesIn(double millis) { return static_cast<int64_t>(millis * kSampleRate / 1000.0); }
+
+// Without an audio output the tone player follows the clock, so the game
+// keeps its pace.
+void AdvanceSilentSpeaker() {
+    const double now = zirk_web_now_millis();
+    if (!speaker.clockStarted) {
+        speaker.clockStarted = true;
+        speaker.clockStartMillis = now;
+        speaker.framesAccounted = 0;
+        return;
+    }
+    const int64_t due = FramesIn(now - speaker.clockStartMillis);
+    if (SoundBusy() && due > speaker.framesAccounted) SoundAdvance(due - speaker.framesAccounted);
+    speaker.framesAccounted = due;
+}
+
+// Renders what the audio output will want next, entry by entry, so that
+// every entry begins at the start of a posted block.
+void FeedStream() {
+    const auto played = static_cast<int64_t>(zirk_web_audio_played());
+    speaker.rendered = std::max(speaker.rendered, played);
+    while (SoundBusy()) {
+        const int64_t room = kAheadFrames - (speaker.rendered - played);
+        if (room <= 0) break;
+        const int64_t toChange = SoundFramesToNextChange();
+        const int count = static_cast<int>(toChange > 0 ? std::min(room, toChange) : room);
+        SoundRender(speaker.samples.data(), count);
+        zirk_web_audio_post(speaker.samples.data(), count);
+        speaker.rendered += count;
+    }
+}
+
+void FeedSpeaker() {
+    speaker.mode = zirk_web_audio_mode();
+    if (speaker.mode == 0) {
+        AdvanceSilentSpeaker();
+    } else {
+        speaker.clockStarted = false;
+        FeedStream();
+    }
+}
+
+// Takes the key events the page queued into the type-ahead queue. True
+// when a key came.
+bool TakeKeys() {
+    char code[32];
+    char key[32];
+    int flags = 0;
+    std::vector<std::string> keys;
+    for (;;) {
+        const int kind = zirk_web_next_key(code, sizeof code, key, sizeof key, &flags);
+        if (kind == 0) break;
+        DomKeyEvent event;
+        event.code = code;
+        event.key = key;
+        event.shift = (flags & 1) != 0;
+        event.ctrl = (flags & 2) != 0;
+        event.leftAlt = (flags & 4) != 0;
+        event.rightAlt = (flags & 8) != 0;
+        event.altGraph = (flags & 16) != 0;
+        event.repeat = (flags & 32) != 0;
+        if (kind == 2) {
+            TranslateDomKeyUp(host.translator, event, keys);
+        } else if (TranslateDomKeyDown(host.translator, event, keys) == PcKeyAction::kToggleFullscreen) {
+            zirk_web_toggle_fullscreen();
+        }
+    }
+    FinishKeyEvents(host.translator, keys);
+    for (const std::string& bytes : keys) {
+        if (KeyboardPush(bytes)) {
+            zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
+                                bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0,
+                                static_cast<int>(bytes.size()));
+        }
+    }
+    if (keys.empty()) return false;
+    host.lastKeyMillis = zirk_web_now_millis();
+    return true;
+}
+
+// performance.now(): steady, unlike Date.
+int64_t SteadyMicros() { return static_cast<int64_t>(zirk_web_now_millis() * 1000.0); }
+
+// Gives the browser its turn.
+void Wait(int millis) {
+    zirk_web_wait(millis);
+    host.lastTurnMillis = zirk_web_now_millis();
+}
+
+// How long an idle poll sleeps, unless a key or the audio output wakes it.
+int IdleWaitMillis() {
+    const double now = zirk_web_now_millis();
+    const double due = host.clockChangeMillis + kClockPeriodMillis;
+    if (host.clockRunning) {
+        if (now < due - kClockEarlyMillis) return static_cast<int>(due - kClockEarlyMillis - now) + 1;
+        if (now < due + kClockLateMillis) return kClockLookMillis;
+        host.clockRunning = false;  // it stopped, or came at another time: look for it again
+    }
+    const bool still = now - host.lastChangeMillis > kStillPictureMillis;
+    return std::min(host.pollWaitMillis, still ? kLongestStillWaitMillis : kLongestWaitMillis);
+}
+
+}  // namespace
+
+bool HostOpenDisplay() {
+    int fields[4] = {0, 0, 0, 0};
+    zirk_web_local_time(fields);
+    host.timeOfDay.steadyMicros = SteadyMicros();
+    host.timeOfDay.microsSinceMidnight =
+        LocalMicrosSinceMidnight(fields[0], fields[1], fields[2], fields[3] * 1000LL);
+    host.lastTurnMillis = zirk_web_now_millis();
+    return zirk_web_open_display();
+}
+
+void HostPoll() {
+    FeedSpeaker();
+    if (ShowPicture()) PictureChanged();
+    if (TakeKeys()) host.pollWaitMillis = kShortestWaitMillis;
+    if (KeyboardPending() > 0) {
+        host.idlePolls = 0;
+        zirk_web_status(0, KeyboardPending());
+        return;
+    }
+    host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
+    zirk_web_status(host.idlePolls, 0);
+    Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis());
+    const bool keyCame = TakeKeys();
+    if (keyCame) host.idlePolls = 0;
+    host.pollWaitMillis =
+        keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestStillWaitMillis);
+    FeedSpeaker();
+    if (ShowPicture()) PictureChanged();
+}
+
+void HostWaitForSound() {
+    host.idlePolls = 0;
+    FeedSpeaker();
+    ShowPicture();
+    Wait(speaker.mode == 0 ? kShortestWaitMillis : kSoundWaitMillis);
+    TakeKeys();
+    FeedSpeaker();
+}
+
+void HostKeepAlive() {
+    if (zirk_web_now_millis() - host.lastTurnMillis < kKeepAliveMillis) return;
+    FeedSpeaker();
+    if (ShowPicture()) PictureChanged();
+    TakeKeys();
+    Wait(0);
+}
+
+int32_t HostTimeOfDayCentiseconds() { return TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros()); }
+
+void HostToneStarted(const ToneEntry& entry) {
+    // With an audio output the entry is heard from the next frame rendered;
+    // the page logs it when the output gets there.
+    zirk_web_tone_started(speaker.mode == 0 ? -1.0 : static_cast<double>(speaker.rendered), entry.divisor,
+                          entry.units);
+}
+
+void HostReportLine(std::string_view line) { zirk_web_report(std::string(line).c_str()); }
+
+// The pages lie in the page's own disk, in its working directory.
+std::vector<std::string> HostPageDirectories() { return {""}; }
+
+void HostEnd(int exitStatus) {
+    zirk_web_end(exitStatus);
+    // The page parks the program in a wait that never ends.
+    std::abort();
+}
+
+int main() { TitleMenu(); }

@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Browser tests: the web build in a headless Chromium, compared with the
+# program on the headless host. The web build is made once, by its own
+# Emscripten build tree beside this one.
+
+# The reference: the program on the headless host, played by the same keys.
+add_executable(zirk_web_reference ${CMAKE_CURRENT_LIST_DIR}/web_reference.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
+target_include_directories(zirk_web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_png_writer GTest::gtest)
+target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_SOURCE_DIR}/data")
+
+# The keyboard events' translation: plain C++, tested natively.
+add_executable(zirk_web_keys_tests ${CMAKE_CURRENT_LIST_DIR}/web_keys_tests.cpp
+                                   ${PROJECT_SOURCE_DIR}/src/host_web/web_keys.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
+target_include_directories(zirk_web_keys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zirk_web_keys_tests PRIVATE zirk_key_translation GTest::gtest GTest::gtest_main)
+gtest_discover_tests(zirk_web_keys_tests DISCOVERY_TIMEOUT 60)
+
+# Registered once, in the normal build: the sanitizers do not reach into the
+# browser.
+if(ZIRK_SANITIZE)
+  return()
+endif()
+# Not skipped when Emscripten or Chromium is missing: scripts/setup-debian
+# test installs them, and the tests then say what they lack.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(ZIRK_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web)
+add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web build ${ZIRK_WEB_BUILD_DIR})
+set_tests_properties(web_build PROPERTIES FIXTURES_SETUP zirk_web_site LABELS web TIMEOUT 600)
+# The keyboard's, the touch controls' and the pad's runs, each in a browser
+# of its own, so that they can run at once.
+foreach(part IN ITEMS BrowserTest TouchTest PadTest)
+  add_test(NAME web_${part}
+    COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_browser.py
+            --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference> ${part})
+  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
+endforeach()
