@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     // The running clock and the times are the only things the time of day
     // decides: the comparison leaves them out.
     json << "  ],\n  \"masks\": [";
-    for (int level = 1; level <= kLevelCount; ++level)
+    for (int16_t level = 1; level <= kLevelCount; ++level)
         json << CellRectangle(kClockRow, ClockColumn(level), 4) << ", ";
     json << CellRectangle(kTallyTimeRow, kTallyTimeColumn, kTallyTimeCells) << "],\n  \"tones\": [";
     const std::vector<RecordedTone>& tones = HeadlessTones();
