@@ -151,6 +151,21 @@ TEST(CommandLine, HelpAndVersionPrintOnStdoutAndEndWithZero) {
     EXPECT_EQ(UsageText(), Parse({"--help", "--version"}).outText);
 }
 
+TEST(CommandLine, HelpFitsEightyColumnsWithEveryOptionsTextInOneColumn) {
+    std::istringstream help(UsageText());
+    std::set<size_t> textColumns;
+    std::string line;
+    while (std::getline(help, line)) {
+        EXPECT_LT(line.size(), 80u) << line;
+        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0) continue;
+        // The names end at the first two spaces after the long name's start.
+        const size_t gap = line.find("  ", line.find("--"));
+        ASSERT_NE(gap, std::string::npos) << line;
+        textColumns.insert(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(textColumns.size(), 1u) << "the options' texts start in " << textColumns.size() << " columns";
+}
+
 TEST(CommandLine, SettingsFileIsConfigsOrTheUsualOneAndPrintConfigPathNamesIt) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved != nullptr ? saved : "";
