@@ -97,7 +97,14 @@ CommandLineResult BadUsage(const std::string& complaint) {
                        " --help' for more information.\n");
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended piece by piece: "'" + std::string(...) makes GCC 12 at -O3 report
+// a memcpy overlap that cannot happen (-Wrestrict).
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 // A whole number from 1 to 8 in plain decimal digits; 0 when the text is none.
 int ParseScale(const char* text) {

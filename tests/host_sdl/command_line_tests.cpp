@@ -220,9 +220,21 @@ std::set<std::string> OptionsIn(const std::string& text, const std::regex& patte
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
          ++it) {
-        std::string entry = (*it)[1].str().empty() ? "" : "-" + (*it)[1].str() + " ";
-        entry += "--" + (*it)[2].str();
-        if ((*it)[3].matched) entry += "=" + (*it)[3].str();
+        // Appended piece by piece: "-" + a string makes GCC 12 at -O3 report
+        // a memcpy overlap that cannot happen (-Wrestrict).
+        const std::ssub_match &shortName = (*it)[1], &longName = (*it)[2], &argument = (*it)[3];
+        std::string entry;
+        if (shortName.length() > 0) {
+            entry += '-';
+            entry += shortName.str();
+            entry += ' ';
+        }
+        entry += "--";
+        entry += longName.str();
+        if (argument.matched) {
+            entry += '=';
+            entry += argument.str();
+        }
         found.insert(entry);
     }
     return found;
