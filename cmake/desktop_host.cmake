@@ -15,5 +15,4 @@ file(CONFIGURE OUTPUT ${ZIRK_GENERATED_DIR}/window_icon_png.inc
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZIRK_WINDOW_ICON})
 target_include_directories(zirk_sdl_host PRIVATE ${ZIRK_GENERATED_DIR})
 # Screenshots go through the hosts' shared indexed-PNG writer.
-target_sources(zirk_sdl_host PRIVATE ${PROJECT_SOURCE_DIR}/src/host_common/png_writer.cpp)
-target_link_libraries(zirk_sdl_host PUBLIC PNG::PNG)
+target_link_libraries(zirk_sdl_host PUBLIC zirk_png_writer PNG::PNG)

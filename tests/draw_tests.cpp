@@ -82,8 +82,9 @@ TEST_F(Draw, LineIsStraightWithBothEndPointsDrawn) {
             if (length == 0) continue;
             // distance of the pixel from the ideal line, measured across the
             // longer axis
-            const double across = std::abs((p.first - c.from.x) * dy - (p.second - c.from.y) * dx) /
-                                  std::max(std::abs(dx), std::abs(dy));
+            const double across =
+                std::abs((p.first - double(c.from.x)) * dy - (p.second - double(c.from.y)) * dx) /
+                std::max(std::abs(dx), std::abs(dy));
             EXPECT_LE(across, 0.5) << p.first << "," << p.second;
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,7 @@ TEST(Game, LevelAcrossMidnightKeepsItsTrueTime) {
 }
 
 TEST(Game, DifficultyWithoutAFactorIsADivisionByZeroAtTheFirstLevel) {
-    for (int16_t difficulty : {0, 6, -1}) {
+    for (int16_t difficulty : std::initializer_list<int16_t>{0, 6, -1}) {
         // Given a picture in the playfield
         HeadlessReset();
         FillBox(Point{100, 100}, Point{300, 300}, 7);

@@ -3,6 +3,9 @@
 // maze sizes they give, and the boxes of the level strip.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "game/layout.h"
 #include "game/level_table.h"
 #include "services/run_time_error.h"
@@ -18,7 +21,8 @@ TEST(LevelTable, ScaleFactorsAreTheSinglePrecisionNumbers) {
     EXPECT_EQ(double(ScaleFactorFor(3)), 0.75);
     EXPECT_EQ(double(ScaleFactorFor(4)), 0.5);
     EXPECT_EQ(double(ScaleFactorFor(5)), 0.300000011920928955078125);
-    for (int16_t other : {0, 6, -1, 32767}) EXPECT_EQ(ScaleFactorFor(other), 0.0f) << other;
+    for (const int16_t other : std::initializer_list<int16_t>{0, 6, -1, 32767})
+        EXPECT_EQ(ScaleFactorFor(other), 0.0f) << other;
 }
 
 struct ScaledLevel {

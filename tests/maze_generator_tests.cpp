@@ -80,7 +80,7 @@ testing::AssertionResult IsFinishedMaze(const MazeGrid& grid, int entranceRow) {
 // passage is open and its cell in the maze. Returns the end cell.
 std::pair<int, int> FollowWalk(const MazeGrid& grid, int x, int y, const std::string& steps) {
     for (char step : steps) {
-        const int direction = std::string("ESWN").find(step);
+        const int direction = static_cast<int>(std::string("ESWN").find(step));
         EXPECT_TRUE(game_test::StepOpen(grid, x, y, direction)) << step << " from " << x << ", " << y;
         x += (step == 'E') - (step == 'W');
         y += (step == 'S') - (step == 'N');

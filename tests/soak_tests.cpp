@@ -30,6 +30,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -485,7 +486,7 @@ private:
     Mode mode_ = Mode::kStarting;
     uint32_t lastState_ = kStateAtProgramStart;
     GameMazes game_;
-    int level_ = 0;
+    int16_t level_ = 0;
     int markerX_ = 0;
     int markerY_ = 0;
     int levelKeys_ = 0;

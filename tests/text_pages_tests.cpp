@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -496,7 +497,8 @@ std::string ReadShipped(const char* name) {
 // control byte) would show wrongly.
 bool IsPageCharacter(unsigned char character) {
     if (character >= 32 && character < 127) return true;
-    for (const unsigned char letter : {0x81, 0x84, 0x94, 0x8E, 0x99, 0x9A, 0xE1, 0xCD}) {
+    for (const unsigned char letter :
+         std::initializer_list<unsigned char>{0x81, 0x84, 0x94, 0x8E, 0x99, 0x9A, 0xE1, 0xCD}) {
         if (character == letter) return true;
     }
     return false;

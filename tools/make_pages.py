@@ -4,9 +4,11 @@
 (code page 437, CR LF), checking that each page fits the 80 x 30 screen
 without scrolling: at most 28 lines of at most 80 characters.
 
-    tools/make_pages.py          write the .dat files
-    tools/make_pages.py --check  only compare; fails when a .dat is stale
+    tools/make_pages.py            write the .dat files
+    tools/make_pages.py --check    only compare; fails when a .dat is stale
+    tools/make_pages.py --out DIR  write the .dat files into DIR instead
 """
+import argparse
 import pathlib
 import sys
 
@@ -34,12 +36,18 @@ def page_bytes(source: pathlib.Path) -> bytes:
 
 
 def main() -> int:
-    check = "--check" in sys.argv[1:]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", action="store_true", help="only compare with the .dat files in data/")
+    parser.add_argument("--out", type=pathlib.Path, help="write the .dat files into this directory")
+    arguments = parser.parse_args()
     stale = []
     for source in sorted(DATA.glob("*.txt")):
         target = source.with_suffix(".dat")
+        if arguments.out:
+            arguments.out.mkdir(parents=True, exist_ok=True)
+            target = arguments.out / target.name
         wanted = page_bytes(source)
-        if check:
+        if arguments.check:
             if not target.exists() or target.read_bytes() != wanted:
                 stale.append(target.name)
         else:

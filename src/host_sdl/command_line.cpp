@@ -31,7 +31,7 @@ constexpr std::array kOptions = {
     CommandLineOption{CommandLineOptionId::Scale, "scale", '\0', "N",
                       "open the window at N x 640 x 480, N from 1 to 8"},
     CommandLineOption{CommandLineOptionId::IntegerScale, "integer-scale", '\0', nullptr,
-                      "show the picture only at whole multiples, black around it"},
+                      "show the picture at whole multiples, in black bars"},
     CommandLineOption{CommandLineOptionId::Mute, "mute", '\0', nullptr, "start with the sound off"},
     CommandLineOption{CommandLineOptionId::DataDir, "data-dir", '\0', "DIR",
                       "look for the pages in DIR first"},
@@ -97,7 +97,14 @@ CommandLineResult BadUsage(const std::string& complaint) {
                        " --help' for more information.\n");
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended piece by piece: "'" + std::string(...) makes GCC 12 at -O3 report
+// a memcpy overlap that cannot happen (-Wrestrict).
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 // A whole number from 1 to 8 in plain decimal digits; 0 when the text is none.
 int ParseScale(const char* text) {
@@ -125,14 +132,19 @@ std::string UsageText() {
     std::string text = std::string("Usage: ") + kProgramName +
                        " [OPTION]...\n"
                        "Play ZIRK 1.0, the maze game, in a window or in full screen.\n\n";
+    std::vector<std::string> names;
+    size_t helpColumn = 0;
     for (const CommandLineOption& option : kOptions) {
-        std::string names =
-            option.shortName != '\0' ? std::string("  -") + option.shortName + ", " : "      ";
-        names += std::string("--") + option.longName;
-        if (option.argument != nullptr) names += std::string("=") + option.argument;
-        constexpr size_t kHelpColumn = 24;
-        names.resize(std::max(names.size() + 2, kHelpColumn), ' ');
-        text += names + option.help + "\n";
+        std::string name = option.shortName != '\0' ? std::string("  -") + option.shortName + ", " : "      ";
+        name += std::string("--") + option.longName;
+        if (option.argument != nullptr) name += std::string("=") + option.argument;
+        helpColumn = std::max(helpColumn, name.size() + 2);
+        names.push_back(name);
+    }
+    // Every option's text in one column, two spaces right of the longest name.
+    for (size_t i = 0; i < kOptions.size(); ++i) {
+        names[i].resize(helpColumn, ' ');
+        text += names[i] + kOptions[i].help + "\n";
     }
     text +=
         "\nKeys: Enter starts a game, F1 shows the help page, F2 the maker page,\n"

@@ -112,7 +112,12 @@ std::string ScreenshotFileName(const std::tm& localTime, int counter) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &localTime);
     std::string name = std::string("zirk-") + stamp;
-    if (counter > 1) name += "-" + std::to_string(counter);
+    // Appended piece by piece: "-" + a string makes GCC 12 at -O3 report a
+    // memcpy overlap that cannot happen (-Wrestrict).
+    if (counter > 1) {
+        name += '-';
+        name += std::to_string(counter);
+    }
     return name + ".png";
 }
 

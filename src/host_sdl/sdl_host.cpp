@@ -42,6 +42,9 @@ struct HostState {
     KeyTranslator translator;
     PictureHistory pictureHistory;
     uint64_t lastKeepAliveTicks = 0;
+    // Keys went into the queue since the game last polled with none
+    // pending: the picture's next change is theirs, not the clock's.
+    bool keysUnseen = false;
     bool timeOfDayTaken = false;
     TimeOfDayStart timeOfDayStart{};
 };
@@ -92,7 +95,7 @@ int64_t SoundWaitMicros() {
 }
 
 void ShowAndNote() {
-    if (ShowPicture()) NotePictureChange(host.pictureHistory, SteadyMicros());
+    if (ShowPicture()) NotePictureChange(host.pictureHistory, SteadyMicros(), host.keysUnseen);
 }
 
 // Milliseconds for SDL's wait, rounded up: a wait that ends early would only
@@ -152,6 +155,7 @@ bool TakeEvents(int waitMillis) {
     FinishKeyEvents(host.translator, keys);
     for (const std::string& key : keys) KeyboardPush(key);
     TraceKeysReceived(keys.size());
+    if (!keys.empty()) host.keysUnseen = true;
     return !keys.empty();
 }
 
@@ -170,8 +174,10 @@ void HostPoll() {
     if (!WindowOpen()) return;
     ShowAndNote();
     if (KeyboardPending() == 0) {
+        // The game has taken every key and drawn what they did.
+        host.keysUnseen = false;
         const int64_t now = SteadyMicros();
-        const PacingInput input{now, UntilClockTick(now), false, SoundBusy(), UntilSoundChange()};
+        const PacingInput input{now, UntilClockTick(now), false};
         // Ends at once when an event is already waiting.
         TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
         ShowAndNote();  // a resized or uncovered window is drawn at once

@@ -26,7 +26,7 @@ int64_t PictureWaitMicros(const PictureHistory& history, const PacingInput& inpu
         if (input.nowMicros <= due + kPacingLateMicros) return UntilAfterTick(input);
         // Late: the period has ended (a new screen, the level left).
     }
-    if (history.count == 0 || input.nowMicros - LastChange(history) >= kStillPictureMicros) {
+    if (!history.anySeen || input.nowMicros - history.lastAnyMicros >= kStillPictureMicros) {
         return kStillWaitMicros;
     }
     return UntilAfterTick(input);
@@ -43,7 +43,10 @@ int64_t PicturePeriodMicros(const PictureHistory& history) {
     return (first + second) / 2;
 }
 
-void NotePictureChange(PictureHistory& history, int64_t nowMicros) {
+void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed) {
+    history.anySeen = true;
+    history.lastAnyMicros = nowMicros;
+    if (keyed) return;
     const int64_t period = PicturePeriodMicros(history);
     if (period > 0 && nowMicros < LastChange(history) + period - kPacingLeadMicros) return;
     if (history.count == PictureHistory::kKept) {
@@ -56,7 +59,5 @@ void NotePictureChange(PictureHistory& history, int64_t nowMicros) {
 
 int64_t PacingWaitMicros(const PictureHistory& history, const PacingInput& input) {
     if (input.keyPending) return 0;
-    const int64_t wait = PictureWaitMicros(history, input);
-    if (!input.soundBusy) return wait;
-    return std::min(wait, std::max(kSoundWaitMicros, input.untilSoundChangeMicros));
+    return PictureWaitMicros(history, input);
 }

@@ -21,6 +21,10 @@ struct PictureHistory {
     static constexpr int kKept = 3;
     int64_t changeMicros[kKept] = {};
     int count = 0;
+    // The last change of any kind, a key's included: the picture is not
+    // standing still (a key has just brought a new screen).
+    bool anySeen = false;
+    int64_t lastAnyMicros = 0;
 };
 
 // What the host knows at a poll.
@@ -29,9 +33,9 @@ struct PacingInput {
     // Until the time of day the game reads next changes its value.
     int64_t untilClockTickMicros;
     bool keyPending;  // keys are waiting in the type-ahead queue
-    bool soundBusy;   // the tone player has a tone under way ...
-    // ... whose entry ends in this long at the earliest.
-    int64_t untilSoundChangeMicros;
+    // No sound: at a poll the game waits for no tone. A tone under way (a
+    // move's click) plays on the audio device's thread, or by the clock,
+    // caught up at the next look whenever that comes.
 };
 
 // While a period is followed: the host starts looking this long before the
@@ -51,8 +55,8 @@ constexpr int64_t kLongestPeriodMicros = 2000000;
 constexpr int64_t kStillPictureMicros = 1500000;
 // ... and the host then waits up to this long for an event.
 constexpr int64_t kStillWaitMicros = 500000;
-// While a tone is under way the host wakes when its entry ends, to let the
-// next begin or the game go on, but not sooner than this.
+// While the game waits for a tone the host wakes when its entry ends, to
+// let the next begin or the game go on, but not sooner than this.
 constexpr int64_t kSoundWaitMicros = 1000;
 // Waking this long after a tick of the time of day leaves the tick behind.
 constexpr int64_t kAfterTickMicros = 300;
@@ -60,10 +64,11 @@ constexpr int64_t kAfterTickMicros = 300;
 // The interval the picture has been changing at, 0 when there is none.
 int64_t PicturePeriodMicros(const PictureHistory& history);
 
-// Records a change of the picture. A change that comes between the clock's
-// turnovers (a key's move) is left out while a period is followed, so the
-// period stays.
-void NotePictureChange(PictureHistory& history, int64_t nowMicros);
+// Records a change of the picture. A change a key brought (keyed: a key
+// came since the game last polled) is no turnover of the clock and is left
+// out, wherever it falls; so is any other change that comes between the
+// turnovers while a period is followed. Either way the period stays.
+void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed);
 
 // The longest the host may wait for an event now, in microseconds (0: do
 // not wait, only take what is pending).

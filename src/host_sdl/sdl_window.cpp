@@ -131,31 +131,39 @@ void MapSurfaceColours() {
     }
 }
 
-// Draws a rectangle of the picture (or, with bars, the whole window) into
-// the surface and sends that part of it.
-void DrawIntoSurface(const PixelRect& changed, bool wholeWindow) {
+// Draws rectangles of the picture (or, with bars, the whole window) into
+// the surface and sends those parts of it.
+void DrawIntoSurface(const PixelRect* changed, int count, bool wholeWindow) {
     SDL_Surface* surface = display.surface;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     uint32_t* pixels = display.direct ? static_cast<uint32_t*>(surface->pixels) : display.indirect.data();
     const int pitch = display.direct ? surface->pitch / 4 : surface->w;
-    PixelRect drawn =
-        ScalePicture(display.map, display.shownPixels, display.surfaceColours, changed, pixels, pitch);
+    SDL_Rect sent[ChangedArea::kMostRects];
+    int sentCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const PixelRect drawn =
+            ScalePicture(display.map, display.shownPixels, display.surfaceColours, changed[i], pixels, pitch);
+        if (drawn.width > 0 && drawn.height > 0 && sentCount < ChangedArea::kMostRects)
+            sent[sentCount++] = SDL_Rect{drawn.x, drawn.y, drawn.width, drawn.height};
+    }
     if (wholeWindow) {
         const uint32_t black = display.direct ? SDL_MapRGB(surface->format, 0, 0, 0) : 0xFF000000u;
         FillLetterbox(display.map.layout, surface->w, surface->h, black, pixels, pitch);
-        drawn = PixelRect{0, 0, surface->w, surface->h};
+        sent[0] = SDL_Rect{0, 0, surface->w, surface->h};
+        sentCount = 1;
     }
-    if (!display.direct && drawn.width > 0 && drawn.height > 0) {
-        auto* target = static_cast<uint8_t*>(surface->pixels) + drawn.y * surface->pitch +
-                       drawn.x * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(drawn.width, drawn.height, SDL_PIXELFORMAT_ARGB8888,
-                          pixels + ptrdiff_t(drawn.y) * pitch + drawn.x, pitch * 4, surface->format->format,
-                          target, surface->pitch);
+    if (!display.direct) {
+        for (int i = 0; i < sentCount; ++i) {
+            const SDL_Rect& drawn = sent[i];
+            auto* target = static_cast<uint8_t*>(surface->pixels) + drawn.y * surface->pitch +
+                           drawn.x * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(drawn.w, drawn.h, SDL_PIXELFORMAT_ARGB8888,
+                              pixels + ptrdiff_t(drawn.y) * pitch + drawn.x, pitch * 4,
+                              surface->format->format, target, surface->pitch);
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (drawn.width <= 0 || drawn.height <= 0) return;
-    const SDL_Rect rect{drawn.x, drawn.y, drawn.width, drawn.height};
-    SDL_UpdateWindowSurfaceRects(display.window, &rect, 1);
+    if (sentCount > 0) SDL_UpdateWindowSurfaceRects(display.window, sent, sentCount);
 }
 
 // After a window change: the surface taken again, the layout and the
@@ -170,18 +178,22 @@ void RedrawSurface() {
         display.windowChanged = false;
     }
     MapSurfaceColours();
-    DrawIntoSurface(kWholePicture, true);
+    DrawIntoSurface(&kWholePicture, 1, true);
 }
 
 // What changed in the picture since it was last shown: the rectangle of
-// changed pixels, the whole picture when a colour changed. The copy of the
-// shown picture is brought up to date.
-PixelRect TakeChange(bool& coloursChanged) {
+// changed pixels, the whole picture when a colour changed, and for the
+// surface the changed tiles within it. The copy of the shown picture is
+// brought up to date.
+PixelRect TakeChange(bool& coloursChanged, ChangedArea& area) {
     const uint8_t* pixels = ScreenPixels();
     const PaletteEntry* palette = ScreenPalette();
     coloursChanged =
         !display.shownValid || std::memcmp(display.shownPalette, palette, sizeof display.shownPalette) != 0;
     const PixelRect changed = coloursChanged ? kWholePicture : ChangedRect(display.shownPixels, pixels);
+    area = ChangedArea{};
+    if (!coloursChanged && display.presentation == Presentation::kSurface)
+        area = ChangedTiles(display.shownPixels, pixels, changed);
     for (int y = changed.y; y < changed.y + changed.height; ++y) {
         std::memcpy(display.shownPixels + y * kScreenWidth + changed.x, pixels + y * kScreenWidth + changed.x,
                     size_t(changed.width));
@@ -261,9 +273,10 @@ bool ShowPicture() {
     if (display.window == nullptr) return false;
     PixelRect changed{0, 0, 0, 0};
     bool coloursChanged = false;
+    ChangedArea area;
     if (TakePictureChanged() || !display.shownValid ||
         (display.presentation == Presentation::kRenderer && RendererNeedsWholePicture())) {
-        changed = TakeChange(coloursChanged);
+        changed = TakeChange(coloursChanged, area);
         if (display.presentation == Presentation::kRenderer && RendererNeedsWholePicture())
             changed = kWholePicture;
     }
@@ -277,7 +290,7 @@ bool ShowPicture() {
         if (redraw || coloursChanged) {
             RedrawSurface();
         } else {
-            DrawIntoSurface(changed, false);
+            DrawIntoSurface(area.rects, area.count, false);
         }
     } else {
         uint32_t colours[kAttributeCount];

@@ -178,7 +178,10 @@ void PrintText(std::string_view text, bool endLine) {
 
 std::string FreeFormatNumber(int32_t number) {
     const int64_t wide = number;  // -2147483648 has no positive int32_t
-    return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide) + " ";
+    std::string text(1, wide < 0 ? '-' : ' ');
+    text += std::to_string(wide < 0 ? -wide : wide);
+    text += ' ';
+    return text;
 }
 
 void PrintNumber(int32_t number) { PrintText(FreeFormatNumber(number), false); }

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-"""The desktop host's own chores: the window's class and icon, the
+"""The desktop host's own chores: the window's class, icon and pointer, the
 screenshot and mute keys, and the settings that stick between runs."""
 import os
 import re
 import struct
+import sys
 import time
 import unittest
 import zlib
@@ -13,6 +14,12 @@ from harness import HarnessError
 
 ENTRY_ID = "io.github.zirk.Zirk"
 DESKTOP_ENTRY = os.path.join(harness.SOURCE_DIR, "data", ENTRY_ID + ".desktop")
+X_POINTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x_pointer.py")
+# The level tune, "o2 l8cl16el8gl8el8c": its notes' sounding and resting
+# units; PlayMusic returns once the last rest has passed.
+TUNE_UNITS = [(87, 12), (43, 6), (87, 12), (87, 12), (87, 12)]
+TUNE_SECONDS = sum(sound + rest for sound, rest in TUNE_UNITS) * harness.UNIT_SECONDS
+TUNE_SOUNDING_SAMPLES = harness.units_to_samples(sum(sound for sound, _ in TUNE_UNITS))
 
 
 def xprop(game, *properties):
@@ -69,10 +76,124 @@ def read_indexed_png(path):
     return width, height, depth, colour_type, palette, rows
 
 
+def pointer_opaque_pixels(xserver, x, y):
+    """How many pixels of the pointer the X server shows with the pointer
+    moved to (x, y): 0 when it is hidden."""
+    result = harness.run_tool([sys.executable, X_POINTER, xserver.display, str(x), str(y)], env=xserver.env())
+    _width, _height, opaque = map(int, result.stdout.split())
+    return opaque
+
+
+def sounding_samples(game):
+    return sum(1 for sample in game.sound().samples if sample != 0)
+
+
+def settings_text(game):
+    try:
+        with open(os.path.join(game.scratch, "config", "zirk", "zirk.conf")) as settings:
+            return settings.read()
+    except FileNotFoundError:
+        return ""
+
+
+def play_to_the_last_cell(game, maze):
+    """Starts the game's first level and steers to the cell before its exit;
+    returns the level's start time and the exit move."""
+    game.keys("Return")
+    picture, before = game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1",
+                                    timeout=10)
+    started = (before + picture.taken_at) / 2
+    path = maze.solve()
+    game.keys(*path[:-1])
+    game.wait_for(lambda p: not maze.marker_findings(p, maze.columns, maze.entrance_row),
+                  "the marker before the exit", timeout=8)
+    return started, path[-1]
+
+
+def level_2_drawn(picture):
+    return picture.rgb(*harness.strip_box_inner_pixel(2)) == harness.GAME_PALETTE[harness.LEVEL_COLOURS[1]]
+
+
 class DesktopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.xserver = harness.shared_xserver(cls)
+        cls.first_maze, cls.second_maze = harness.first_game_mazes()[:2]
+
+    def exit_level_1(self, game, exit_move):
+        """The exit move of level 1; waits for level 2 and returns its
+        picture and how long the tune held the game, at least."""
+        pressed = time.monotonic()
+        game.keys(exit_move)
+        picture, before = game.wait_for(level_2_drawn, "level 2", timeout=6)
+        # Level 2 came after `before`; the key reached the game after
+        # `pressed`, so the wait it saw lies between these two figures.
+        self.assertLess(picture.taken_at - pressed, TUNE_SECONDS + 2.0, "the level's end held up")
+        return picture, before - pressed
+
+    def test_ctrl_f8_silences_the_sound_but_not_its_timing_and_is_saved(self):
+        # Given Ctrl+F8 on the title screen, when level 1 is played out,
+        # then nothing sounds, yet the tune holds the game as long as it
+        # lasts and the clock is the wall clock's; the mute is saved. Ctrl+F8
+        # again brings the click back, and that too is saved.
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        game.keys("ctrl+F8")
+        wait_until(lambda: "sound off" in xprop(game, "_NET_WM_NAME"), "the mute's note in the title")
+        started, exit_move = play_to_the_last_cell(game, self.first_maze)
+        wait_until(lambda: "mute = true" in settings_text(game), "the mute in the settings file")
+        exited = time.monotonic()
+        picture, held = self.exit_level_1(game, exit_move)
+        self.assertGreater(held, TUNE_SECONDS * 0.75, "the muted tune did not hold the game")
+        shown = harness.clock_field(picture, 1)
+        self.assertLessEqual(abs(int(shown) - (exited - started)), 1.0, f"level 1's box shows {shown!r}")
+        self.assertEqual(0, sounding_samples(game))
+
+        game.keys("ctrl+F8")
+        wait_until(lambda: "sound on" in xprop(game, "_NET_WM_NAME"), "the unmute's note in the title")
+        second = self.second_maze
+        move = next(d for d in ("Right", "Down", "Up") if second.passage_open(1, second.entrance_row, d))
+        game.keys(move)
+        wait_until(lambda: sounding_samples(game) > 0, "the click after Ctrl+F8 again")
+        game.keys("Escape")
+        game.wait_for(harness.title_shown, "the title screen", timeout=3)
+        game.keys("Escape")
+        self.assertEqual(0, game.wait_exit(5))
+        self.assertIn("mute = false", settings_text(game))
+
+    def test_mute_when_inactive_silences_the_tune_once_the_focus_goes(self):
+        # Given mute_when_inactive, when the window loses the focus while the
+        # tune plays, then the rest of the tune is silent but still holds the
+        # game; with the focus back a click sounds again.
+        config = harness.make_scratch("zirk-e2e-config-")
+        self.addCleanup(harness.remove_scratch, config)
+        os.makedirs(os.path.join(config, "zirk"))
+        with open(os.path.join(config, "zirk", "zirk.conf"), "w") as settings:
+            settings.write("# settings\nmute_when_inactive = true\n")
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver, extra_env={"XDG_CONFIG_HOME": config})
+        _, exit_move = play_to_the_last_cell(game, self.first_maze)
+        clicks = sounding_samples(game)
+        self.assertGreater(clicks, 0, "no click with the focus on the window")
+        root = re.search(r"Window id: (0x[0-9a-f]+)",
+                         harness.run_tool(["xwininfo", "-root"], env=self.xserver.env()).stdout).group(1)
+        pressed = time.monotonic()
+        game.keys(exit_move)
+        time.sleep(0.25)  # into the tune's second note
+        harness.run_tool(["xdotool", "windowfocus", "--sync", root], env=self.xserver.env(), timeout=5)
+        focus_gone = time.monotonic() - pressed
+        _, before = game.wait_for(level_2_drawn, "level 2", timeout=6)
+        self.assertGreater(before - pressed, TUNE_SECONDS * 0.75, "the silenced tune did not hold the game")
+        tune = sounding_samples(game) - clicks
+        self.assertGreater(tune, 0, "the tune did not begin")
+        # Focus lost 0.25 s (plus what xdotool takes) into a 1.1 s tune.
+        self.assertLess(tune, TUNE_SOUNDING_SAMPLES * (focus_gone + 0.2) / TUNE_SECONDS,
+                        f"{tune} of the tune's {TUNE_SOUNDING_SAMPLES} samples sounded, "
+                        f"the focus went {focus_gone:.2f} s in")
+
+        before_click = sounding_samples(game)
+        second = self.second_maze
+        move = next(d for d in ("Right", "Down", "Up") if second.passage_open(1, second.entrance_row, d))
+        game.keys(move)  # gives the window the focus first
+        wait_until(lambda: sounding_samples(game) > before_click, "a click with the focus back")
 
     def test_window_class_is_the_desktop_entrys_and_the_icon_is_set(self):
         # Given the desktop entry's StartupWMClass, when the game's window
@@ -117,6 +238,25 @@ class DesktopTest(unittest.TestCase):
         game.keys("Escape")
         self.assertEqual(0, game.wait_exit(5))
 
+    def test_failed_screenshot_says_so_and_the_game_goes_on(self):
+        # Given a data directory that is a file, when Ctrl+F5 is pressed,
+        # then stderr and the window's title say the screenshot was not
+        # saved, and Enter still starts a game.
+        scratch = harness.make_scratch("zirk-e2e-data-")
+        self.addCleanup(harness.remove_scratch, scratch)
+        blocked = os.path.join(scratch, "not-a-directory")
+        with open(blocked, "w") as file:
+            file.write("x")
+        game = harness.start_game(self.addCleanup, self.xserver, extra_env={"XDG_DATA_HOME": blocked})
+        game.keys("ctrl+F5")
+        line = wait_until(lambda: re.search(r"^zirk: screenshot not saved: .+$", game.stderr_text(), re.M),
+                          "the failure on stderr").group(0)
+        self.assertIn(blocked, line)
+        wait_until(lambda: "screenshot not saved" in xprop(game, "_NET_WM_NAME"), "the failure in the title")
+        self.assertNotIn("saved as", game.stderr_text())
+        game.keys("Return")
+        game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1", timeout=10)
+
     def test_settings_refused_whole_then_written_once_changed_and_read_back(self):
         # Given a settings file with a key the game does not write, then the
         # run warns once and leaves it as it is; when Ctrl+F8 and a resize
@@ -160,6 +300,36 @@ class DesktopTest(unittest.TestCase):
         printed = harness.run_tool([harness.zirk_binary(), "--print-config-path"],
                                    env=dict(self.xserver.env(), **env))
         self.assertEqual(path + "\n", printed.stdout)
+
+
+class PointerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls, width=1024, height=768, window_manager=True)
+
+    def test_pointer_hidden_over_the_picture_in_full_screen_only(self):
+        # Given --fullscreen, the pointer over the picture is hidden; after
+        # Alt+Enter it shows over the window, and after Alt+Enter again it
+        # is hidden once more.
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver, arguments=["--fullscreen"])
+
+        def pointer_over_window():
+            x, y, width, height = game.geometry()
+            return pointer_opaque_pixels(self.xserver, x + width // 2, y + height // 2)
+
+        for step, fullscreen in ((None, True), ("alt+Return", False), ("alt+Return", True)):
+            with self.subTest(after=step, fullscreen=fullscreen):
+                if step:
+                    game.keys(step)
+                wait_until(lambda: (game.geometry()[2:] == (1024, 768)) == fullscreen,
+                           "full screen" if fullscreen else "the window")
+                if fullscreen:
+                    wait_until(lambda: pointer_over_window() == 0, "the pointer hidden")
+                else:
+                    wait_until(lambda: pointer_over_window() > 0, "the pointer shown")
+                    # Not just for a moment: the window keeps it.
+                    time.sleep(0.3)
+                    self.assertGreater(pointer_over_window(), 0)
 
 
 if __name__ == "__main__":

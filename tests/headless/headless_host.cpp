@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "headless/headless_host.h"
 
-#include <zlib.h>
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
+#include "host_common/png_writer.h"
 #include "services/host.h"
 #include "services/pc_keys.h"
 #include "shell/text_pages.h"
@@ -172,47 +171,11 @@ int HeadlessRunProgram(const std::function<void()>& body) {
 
 uint32_t HeadlessShownColour(int x, int y) { return PaletteEntryRgb(ScreenPalette()[PixelAt(x, y)]); }
 
-namespace {
-
-void AppendBigEndian(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void AppendChunk(std::string& out, const char* type, const std::string& data) {
-    AppendBigEndian(out, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    AppendBigEndian(
-        out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-}
-
-}  // namespace
-
-void HeadlessWritePng(const std::string& path) {
-    std::string raw;
-    raw.reserve(size_t(kScreenHeight) * (1 + kScreenWidth * 3));
-    for (int y = 0; y < kScreenHeight; ++y) {
-        raw.push_back(0);  // filter: none
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const uint32_t rgb = HeadlessShownColour(x, y);
-            raw.push_back(static_cast<char>(rgb >> 16));
-            raw.push_back(static_cast<char>(rgb >> 8));
-            raw.push_back(static_cast<char>(rgb));
-        }
+std::string HeadlessWritePng(const std::string& path) {
+    PngColour palette[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const uint32_t rgb = PaletteEntryRgb(ScreenPalette()[i]);
+        palette[i] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
     }
-    uLongf packedSize = compressBound(raw.size());
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-             raw.size());
-    packed.resize(packedSize);
-
-    std::string header;
-    AppendBigEndian(header, kScreenWidth);
-    AppendBigEndian(header, kScreenHeight);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-    std::string png = "\x89PNG\r\n\x1a\n";
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "IDAT", packed);
-    AppendChunk(png, "IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
+    return WriteIndexedPng(path, kScreenWidth, kScreenHeight, ScreenPixels(), palette, kAttributeCount);
 }

@@ -68,7 +68,8 @@ const std::vector<std::string>& HeadlessReportedLines();
 // Runs the body until the program ends; returns its exit status.
 int HeadlessRunProgram(const std::function<void()>& body);
 
-// The picture as the display would show it, written as a PNG (8-bit RGB).
-void HeadlessWritePng(const std::string& path);
+// The picture as the display would show it, written as an indexed PNG with
+// the palette's 16 colours. Empty on success, else what went wrong.
+std::string HeadlessWritePng(const std::string& path);
 // One pixel's colour as shown, 0xRRGGBB in 8-bit levels.
 uint32_t HeadlessShownColour(int x, int y);

@@ -151,6 +151,21 @@ TEST(CommandLine, HelpAndVersionPrintOnStdoutAndEndWithZero) {
     EXPECT_EQ(UsageText(), Parse({"--help", "--version"}).outText);
 }
 
+TEST(CommandLine, HelpFitsEightyColumnsWithEveryOptionsTextInOneColumn) {
+    std::istringstream help(UsageText());
+    std::set<size_t> textColumns;
+    std::string line;
+    while (std::getline(help, line)) {
+        EXPECT_LT(line.size(), 80u) << line;
+        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0) continue;
+        // The names end at the first two spaces after the long name's start.
+        const size_t gap = line.find("  ", line.find("--"));
+        ASSERT_NE(gap, std::string::npos) << line;
+        textColumns.insert(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(textColumns.size(), 1u) << "the options' texts start in " << textColumns.size() << " columns";
+}
+
 TEST(CommandLine, SettingsFileIsConfigsOrTheUsualOneAndPrintConfigPathNamesIt) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved != nullptr ? saved : "";
@@ -205,9 +220,21 @@ std::set<std::string> OptionsIn(const std::string& text, const std::regex& patte
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
          ++it) {
-        std::string entry = (*it)[1].str().empty() ? "" : "-" + (*it)[1].str() + " ";
-        entry += "--" + (*it)[2].str();
-        if ((*it)[3].matched) entry += "=" + (*it)[3].str();
+        // Appended piece by piece: "-" + a string makes GCC 12 at -O3 report
+        // a memcpy overlap that cannot happen (-Wrestrict).
+        const std::ssub_match &shortName = (*it)[1], &longName = (*it)[2], &argument = (*it)[3];
+        std::string entry;
+        if (shortName.length() > 0) {
+            entry += '-';
+            entry += shortName.str();
+            entry += ' ';
+        }
+        entry += "--";
+        entry += longName.str();
+        if (argument.matched) {
+            entry += '=';
+            entry += argument.str();
+        }
         found.insert(entry);
     }
     return found;

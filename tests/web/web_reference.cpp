@@ -110,8 +110,16 @@ std::string PictureName(size_t segment) {
 
 // A text cell area as a pixel rectangle [x, y, width, height].
 std::string CellRectangle(int row, int column, int cells) {
-    return "[" + std::to_string((column - 1) * 8) + ", " + std::to_string((row - 1) * 16) + ", " +
-           std::to_string(cells * 8) + ", 16]";
+    // Appended piece by piece: "[" + a string makes GCC 12 at -O3 report a
+    // memcpy overlap that cannot happen (-Wrestrict).
+    std::string rectangle = "[";
+    rectangle += std::to_string((column - 1) * 8);
+    rectangle += ", ";
+    rectangle += std::to_string((row - 1) * 16);
+    rectangle += ", ";
+    rectangle += std::to_string(cells * 8);
+    rectangle += ", 16]";
+    return rectangle;
 }
 
 }  // namespace
@@ -165,7 +173,7 @@ int main(int argc, char** argv) {
     // The running clock and the times are the only things the time of day
     // decides: the comparison leaves them out.
     json << "  ],\n  \"masks\": [";
-    for (int level = 1; level <= kLevelCount; ++level)
+    for (int16_t level = 1; level <= kLevelCount; ++level)
         json << CellRectangle(kClockRow, ClockColumn(level), 4) << ", ";
     json << CellRectangle(kTallyTimeRow, kTallyTimeColumn, kTallyTimeCells) << "],\n  \"tones\": [";
     const std::vector<RecordedTone>& tones = HeadlessTones();
