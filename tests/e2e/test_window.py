@@ -124,10 +124,20 @@ class WindowWithManagerTest(unittest.TestCase):
 
         game.keys("alt+Return")
         wait_for_size(game, *windowed)
-        time.sleep(0.3)
-        after = game.screenshot().all_pixels()
-        changed = [(x, y) for y in range(480) for x in range(640) if before[y][x] != after[y][x]]
-        self.assertEqual([], changed[:20], f"{len(changed)} pixels of the title changed")
+
+        # The window manager may hand the window back before the host has
+        # drawn into it again: wait for the title, which a started game
+        # would never show.
+        def title_as_before(picture):
+            return picture.all_pixels() == before
+
+        def changed_pixels(picture):
+            after = picture.all_pixels()
+            changed = sum(before[y][x] != after[y][x] for y in range(480) for x in range(640))
+            return f"{changed} pixels of the title changed"
+
+        title_as_before.describe = changed_pixels
+        game.wait_for(title_as_before, "the title as before", timeout=5)
         game.keys("Escape")
         self.assertEqual(0, game.wait_exit(3))
 
