@@ -516,7 +516,8 @@ class Game:
 
     # -- life cycle
 
-    def start(self):
+    def launch_environment(self):
+        """The environment a run starts in; begins the sound capture."""
         env = self.xserver.env()
         if self.audio is not None:
             env["SDL_AUDIODRIVER"] = self.audio
@@ -527,6 +528,10 @@ class Game:
         env["XDG_CONFIG_HOME"] = os.path.join(self.scratch, "config")
         env["XDG_DATA_HOME"] = os.path.join(self.scratch, "data")
         env.update(self.extra_env)
+        return env
+
+    def start(self):
+        env = self.launch_environment()
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = start_process([self.binary, *self.arguments], cwd=self.workdir, env=env,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err)

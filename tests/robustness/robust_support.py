@@ -51,12 +51,7 @@ class ShellGame(harness.Game):
         self.stderr_target = stderr
 
     def start(self):
-        env = self.xserver.env()
-        if self.audio is not None:
-            env["SDL_AUDIODRIVER"] = self.audio
-        if self.audio == "disk":
-            env["SDL_DISKAUDIOFILE"] = self.sound_path
-        env.update(self.extra_env)
+        env = self.launch_environment()
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.process = harness.start_process(
                 ["sh", "-c", f'exec "$0" {self.redirections}', self.binary], cwd=self.workdir, env=env,
