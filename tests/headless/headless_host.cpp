@@ -8,6 +8,7 @@
 #include "host_common/png_writer.h"
 #include "services/host.h"
 #include "services/pc_keys.h"
+#include "services/time_of_day.h"
 #include "shell/text_pages.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // Each poll costs this much virtual time.
 constexpr int64_t kDefaultPollStepMicros = 1000;
 constexpr int64_t kDefaultTimeLimitMicros = 4LL * 3600 * 1000000;
-constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
 
 struct HeadlessState {
     int64_t nowMicros = 0;
@@ -105,9 +105,10 @@ void HostWaitForSound() {
     DeliverDueKeys();
 }
 
+// The virtual clock starts at 0 with the day's start time, as a real host
+// pairs its one local reading with its steady clock.
 int32_t HostTimeOfDayCentiseconds() {
-    const int64_t micros = (host.startOfDayMicros + host.nowMicros) % kMicrosPerDay;
-    return static_cast<int32_t>(micros / 10000);
+    return TimeOfDayCentiseconds(TimeOfDayStart{host.startOfDayMicros, 0}, host.nowMicros);
 }
 
 void HostToneStarted(const ToneEntry& entry) {
