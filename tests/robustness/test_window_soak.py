@@ -146,7 +146,7 @@ class WindowSoakTest(unittest.TestCase):
         final = rss_kb(pid)
         sanitized = under_address_sanitizer(pid)
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(5))
+        self.assertEqual(0, game.wait_exit(5), f"stderr {game.stderr_text().strip()!r}; typed last: {list(recent)}")
         left = processes_on_display(self.xserver.display, {os.getpid(), self.xserver.xvfb.pid})
         self.assertEqual([], left, "processes left on the soak's X server")
         print(f"\nwindow soak: {SOAK_SECONDS:g} s, {games_left} games and {pages_left} pages left with Esc; "
