@@ -631,8 +631,18 @@ class Game:
         """The window as the game's picture (taken_at: time before the dump)."""
         self._check_running("a screenshot was to be taken")
         taken_at = time.monotonic()
-        result = run_tool(["xwd", "-id", hex(self.window), "-silent"], env=self.xserver.env(),
-                          binary_output=True, timeout=10)
+        arguments = ["xwd", "-id", hex(self.window), "-silent"]
+        result = run_tool(arguments, env=self.xserver.env(), binary_output=True, timeout=10, check=False)
+        if result.returncode != 0 and b"BadWindow" in result.stderr:
+            # SDL makes a new X window when a renderer needs one of another
+            # kind: the game's window is the new one.
+            self.find_window()
+            taken_at = time.monotonic()
+            arguments = ["xwd", "-id", hex(self.window), "-silent"]
+            result = run_tool(arguments, env=self.xserver.env(), binary_output=True, timeout=10, check=False)
+        if result.returncode != 0:
+            raise HarnessError(f"{' '.join(arguments)} failed with status {result.returncode}: "
+                               f"{result.stderr.decode(errors='replace').strip()}")
         return Picture(WindowImage(result.stdout), taken_at)
 
     def wait_for(self, predicate, what, timeout=10.0, interval=0.02):
