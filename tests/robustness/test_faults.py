@@ -55,7 +55,7 @@ class WindowClosedTest(unittest.TestCase):
     def close_and_expect_status_0(self, game):
         closed = time.monotonic()
         game.close_window()
-        self.assertEqual(0, game.wait_exit(5))
+        self.assertEqual(0, game.wait_exit(5), f"stderr {game.stderr_text().strip()!r}")
         return time.monotonic() - closed
 
     def test_closed_in_the_middle_of_a_level(self):
