@@ -34,7 +34,8 @@ add_custom_command(OUTPUT ${ZIRK_PAGE_FILES_SOURCE}
   DEPENDS ${ZIRK_WEB_PAGES} ${PROJECT_SOURCE_DIR}/cmake/web_files_to_js.cmake VERBATIM)
 add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
 
-add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp)
+add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp
+  ${ZIRK_WEB_DIR}/web_files.cpp)
 target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation)
 
 set(ZIRK_WEB_LINK_INPUTS

@@ -9,7 +9,7 @@
 add_executable(zirk_maze_dump ${CMAKE_CURRENT_LIST_DIR}/maze_dump.cpp
                               ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
 target_include_directories(zirk_maze_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_maze_dump PRIVATE zirk_core)
+target_link_libraries(zirk_maze_dump PRIVATE zirk_core zirk_posix_files)
 
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
