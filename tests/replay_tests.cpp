@@ -99,6 +99,12 @@ TEST(Replay, WholeGamePlaysBackToTheSamePicturesSoundAndTally) {
         ASSERT_NE(HeadlessLastReplay(), nullptr) << exitOffset;
         const Replay replay = *HeadlessLastReplay();
         ASSERT_EQ(recorded.pictures.size(), 9u);
+        // that fits a link of at most 2,000 characters
+        const std::string link = ReplayToLink(replay);
+        EXPECT_LE(link.size(), 2000u);
+        RecordProperty("text_bytes_" + std::to_string(exitOffset), int(ReplayToText(replay).size()));
+        RecordProperty("link_characters_" + std::to_string(exitOffset), int(link.size()));
+        RecordProperty("keys_" + std::to_string(exitOffset), int(replay.keys.size()));
         // When it is played back on a host of the same pace, and on hosts
         // polling at other paces and starting at another time of day
         for (const int64_t pollStep : {kMillisecond, 3 * kMillisecond, int64_t(170)}) {
