@@ -40,6 +40,16 @@ int32_t HostTimeOfDayCentiseconds();
 // audio thread.
 void HostToneStarted(const ToneEntry& entry);
 
+// A game begins, before its re-seed: a host that records reads the
+// generator's state here, one that plays a game back sets it.
+void HostGameStarted(int16_t difficulty);
+// A level's maze is drawn; the next clock read is the level's start.
+void HostLevelStarted(int16_t level);
+// The tally is shown: the levels' times, levelTimes[0] for level 1.
+void HostGameTally(const int32_t* levelTimes, int levelCount);
+// The game is over, after its tally or left early.
+void HostGameEnded();
+
 // One line for the user outside the window (UTF-8, no line end).
 void HostReportLine(std::string_view line);
 

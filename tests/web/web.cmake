@@ -8,7 +8,7 @@ add_executable(zirk_web_reference ${CMAKE_CURRENT_LIST_DIR}/web_reference.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
 target_include_directories(zirk_web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_posix_files zirk_png_writer GTest::gtest)
+target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_posix_files zirk_replay zirk_png_writer GTest::gtest)
 target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_SOURCE_DIR}/data")
 
 # The keyboard events' translation: plain C++, tested natively.
