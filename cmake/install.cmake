@@ -7,7 +7,7 @@
 #   share/applications/<id>.desktop            the menu entry
 #   share/metainfo/<id>.metainfo.xml           the software-centre entry
 #   share/icons/hicolor/<size>/apps/<id>.*     the icon, SVG and PNGs
-#   share/doc/zirk/                            the licence texts, README, the pages as UTF-8 text
+#   share/doc/zirk/                            the licence texts, README, NEWS, docs/, the pages as UTF-8 text
 option(ZIRK_FHS_GAMES "Install as a distribution's game: games/zirk, pages in share/games/zirk/, that path built in" OFF)
 
 set(ZIRK_APP_ID io.github.zirk.Zirk)
@@ -49,8 +49,12 @@ install(DIRECTORY ${ZIRK_DATA_SOURCE}/icons/hicolor
 # as UTF-8 text, for reading and searching outside the game.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${ZIRK_DATA_SOURCE}/hilfe.txt ${ZIRK_DATA_SOURCE}/info.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-foreach(document src/services/FONT-LICENSE.md README.md)
+foreach(document src/services/FONT-LICENSE.md README.md NEWS)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${document})
     install(FILES ${PROJECT_SOURCE_DIR}/${document} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   endif()
 endforeach()
+# The notes README points to, in the same relation to it.
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+endif()
