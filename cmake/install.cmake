@@ -18,8 +18,9 @@ if(ZIRK_FHS_GAMES)
   # is absolute, so it is built into the program.
   set(ZIRK_INSTALL_BINARY_DIR games)
   set(ZIRK_INSTALL_PAGE_DIR ${CMAKE_INSTALL_DATADIR}/games/zirk)
+  set(ZIRK_INSTALLED_PAGE_DIR_DEFINITION ZIRK_INSTALLED_PAGE_DIR="${CMAKE_INSTALL_PREFIX}/${ZIRK_INSTALL_PAGE_DIR}/")
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host_sdl/host_options.cpp APPEND PROPERTY
-    COMPILE_DEFINITIONS ZIRK_INSTALLED_PAGE_DIR="${CMAKE_INSTALL_PREFIX}/${ZIRK_INSTALL_PAGE_DIR}/")
+    COMPILE_DEFINITIONS ${ZIRK_INSTALLED_PAGE_DIR_DEFINITION})
 else()
   # A relocatable install: the game finds its pages as ../share/zirk/ from
   # its binary's directory, so the layout has to keep that relation.
