@@ -118,7 +118,8 @@ class ReleaseTest(unittest.TestCase):
     def test_the_same_commit_gives_the_same_tarball_of_the_committed_files(self):
         # Given a commit and an edit not committed, when the release is made
         # twice, then both tarballs are the same bytes, hold the committed
-        # NEWS under zirk-VERSION/ and not the edit, which is said.
+        # NEWS under zirk-VERSION/, neither the edit, which is said, nor the
+        # Debian packaging.
         version = project_version()
         (self.tree / "README.md").write_text("not committed\n")
         first, second = self.release(self.scratch / "a"), self.release(self.scratch / "b")
@@ -129,7 +130,8 @@ class ReleaseTest(unittest.TestCase):
         with tarfile.open(a) as tarball:
             names = tarball.getnames()
             self.assertIn(f"zirk-{version}/NEWS", names)
-            self.assertIn(f"zirk-{version}/debian/control", names)
+            self.assertIn(f"zirk-{version}/CMakeLists.txt", names)
+            self.assertFalse([name for name in names if name.startswith(f"zirk-{version}/debian")])
             readme = tarball.extractfile(f"zirk-{version}/README.md").read()
         self.assertNotEqual(b"not committed\n", readme)
 
