@@ -98,8 +98,10 @@ class ReleaseTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.scratch)
         self.tree = self.scratch / "tree"
         self.tree.mkdir()
-        archive = subprocess.run(["git", "-C", str(ROOT), "archive", "HEAD"], capture_output=True, check=True)
-        subprocess.run(["tar", "-x", "-C", str(self.tree)], input=archive.stdout, check=True)
+        for tree_ish, prefix in (("HEAD", ""), ("HEAD:debian", "debian/")):
+            archive = subprocess.run(["git", "-C", str(ROOT), "archive", f"--prefix={prefix}", tree_ish],
+                                     capture_output=True, check=True)
+            subprocess.run(["tar", "-x", "-C", str(self.tree)], input=archive.stdout, check=True)
         # The scripts as they stand in the checkout, edits included.
         shutil.copy(ROOT / "scripts" / "release", self.tree / "scripts" / "release")
         self.git("init", "-q")
