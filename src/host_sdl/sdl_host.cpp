@@ -77,10 +77,10 @@ void TakeTimeOfDay() {
 // Microseconds until the time of day the game reads takes its next value
 // (it counts hundredths of a second).
 int64_t UntilClockTick(int64_t steadyMicros) {
-    constexpr int64_t kTickMicros = 10000;
     const int64_t elapsed = std::max<int64_t>(0, steadyMicros - host.timeOfDayStart.steadyMicros);
-    const int64_t intoTick = (host.timeOfDayStart.microsSinceMidnight % kTickMicros + elapsed) % kTickMicros;
-    return kTickMicros - intoTick;
+    const int64_t intoTick =
+        (host.timeOfDayStart.microsSinceMidnight % kClockTickMicros + elapsed) % kClockTickMicros;
+    return kClockTickMicros - intoTick;
 }
 
 // At the earliest the tone player's entry ends in this long.
@@ -94,8 +94,14 @@ int64_t SoundWaitMicros() {
     return std::clamp(UntilSoundChange(), kSoundWaitMicros, kLongestSoundWaitMicros);
 }
 
+// The change is stamped with the time it was handed over, before the
+// present: a present slower than the pacing's lead would otherwise push
+// every learned turnover later, and the clock with it.
 void ShowAndNote() {
-    if (ShowPicture()) NotePictureChange(host.pictureHistory, SteadyMicros(), host.keysUnseen);
+    const int64_t handedOver = SteadyMicros();
+    if (!ShowPicture()) return;
+    NotePictureChange(host.pictureHistory, ChangeDueMicros(handedOver, UntilClockTick(handedOver)),
+                      host.keysUnseen);
 }
 
 // Milliseconds for SDL's wait, rounded up: a wait that ends early would only
