@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "host_sdl/x_error_guard.h"
+
 namespace {
 
 bool UserChoseDriver() {
@@ -41,6 +43,7 @@ bool InitialiseWith(const char* drivers) {
 }  // namespace
 
 bool StartVideo(std::string& reason) {
+    InstallXErrorGuard();
     if (UserChoseDriver()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = SDL_GetError();
