@@ -25,6 +25,7 @@
 #include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
+#include "host_sdl/x_error_guard.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 #include "services/time_of_day.h"
@@ -40,6 +41,7 @@ constexpr int kControllerPumpMillis = 10;
 
 struct HostState {
     KeyTranslator translator;
+    HeldKeys heldKeys;
     PictureHistory pictureHistory;
     uint64_t lastKeepAliveTicks = 0;
     // Keys went into the queue since the game last polled with none
@@ -111,6 +113,9 @@ int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micr
 bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        HoldKeysAtFocus(host.heldKeys, KeysDownOnServer(SDL_GetWindowFromID(event.window.windowID)));
+    if (HeldKeyEvent(host.heldKeys, event)) return;
     if (DesktopHandleEvent(event, keys)) return;
     switch (event.type) {
         // Closing the window is leaving the game, as Esc on the title screen.

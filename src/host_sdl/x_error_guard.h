@@ -8,10 +8,13 @@
 // game's own window once its end is under way, is let pass; every other
 // error goes to the handler that was there before.
 //
-// Only on the X11 build (ZIRK_HOST_X11); elsewhere these do nothing.
+// Also what the X server says of the keys held down. Only on the X11 build (ZIRK_HOST_X11); elsewhere these
+// do nothing.
 #pragma once
 
 #include <SDL.h>
+
+#include <vector>
 
 // Before SDL's video starts: SDL keeps the handler it finds, calls it for
 // the errors it does not handle itself and puts it back before it closes
@@ -20,3 +23,7 @@ void InstallXErrorGuard();
 
 // The end is under way: window's X window (if it is on X) is about to go.
 void XErrorGuardEnding(SDL_Window* window);
+
+// The keys (their SDL key codes) the X server has down now, for window's
+// display; empty when the window is not on X.
+std::vector<SDL_Keycode> KeysDownOnServer(SDL_Window* window);
