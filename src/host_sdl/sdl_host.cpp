@@ -96,12 +96,31 @@ int64_t SoundWaitMicros() {
     return std::clamp(UntilSoundChange(), kSoundWaitMicros, kLongestSoundWaitMicros);
 }
 
+#ifdef ZIRK_PACING_TRACE
+// The test build can tell on stderr (ZIRK_PACING_TRACE=1) when each change
+// of the picture was handed over: whether a key brought it, the time of day
+// then in hundredths and how far into that hundredth, in microseconds.
+void TracePictureChange(int64_t handedOver) {
+    static const bool enabled = [] {
+        const char* value = std::getenv("ZIRK_PACING_TRACE");
+        return value != nullptr && value[0] == '1';
+    }();
+    if (!enabled) return;
+    std::fprintf(stderr, "zirk-pacing: change %d %ld %ld\n", host.keysUnseen ? 1 : 0,
+                 static_cast<long>(TimeOfDayCentiseconds(host.timeOfDayStart, handedOver)),
+                 static_cast<long>(kClockTickMicros - UntilClockTick(handedOver)));
+}
+#else
+void TracePictureChange(int64_t /*handedOver*/) {}
+#endif
+
 // The change is stamped with the time it was handed over, before the
 // present: a present slower than the pacing's lead would otherwise push
 // every learned turnover later, and the clock with it.
 void ShowAndNote() {
     const int64_t handedOver = SteadyMicros();
     if (!ShowPicture()) return;
+    TracePictureChange(handedOver);
     NotePictureChange(host.pictureHistory, ChangeDueMicros(handedOver, UntilClockTick(handedOver)),
                       host.keysUnseen);
 }
