@@ -21,6 +21,7 @@
 #include "host_sdl/sdl_renderer.h"
 #include "host_sdl/sdl_scale.h"
 #include "host_sdl/sdl_video_start.h"
+#include "host_sdl/x_error_guard.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 
@@ -263,6 +264,7 @@ bool WindowOpen() { return display.window != nullptr; }
 
 void CloseWindow() {
     CloseRenderer();
+    XErrorGuardEnding(display.window);
     if (display.window != nullptr) SDL_DestroyWindow(display.window);
     display.window = nullptr;
     display.surface = nullptr;
