@@ -26,8 +26,8 @@ if(UNIX AND NOT APPLE)
     target_link_libraries(zirk_sdl_host PUBLIC X11::X11)
   endif()
 endif()
-# The test build's game can trace its picture changes on stderr
+# The suite's game can trace its picture changes on stderr
 # (ZIRK_PACING_TRACE=1 in its environment), for the clock's end-to-end run.
-if(ZIRK_BUILD_TESTS)
+if(ZIRK_TEST_PROBES)
   target_compile_definitions(zirk_sdl_host PRIVATE ZIRK_PACING_TRACE=1)
 endif()
