@@ -16,3 +16,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZIRK_WINDOW_ICO
 target_include_directories(zirk_sdl_host PRIVATE ${ZIRK_GENERATED_DIR})
 # Screenshots go through the hosts' shared indexed-PNG writer.
 target_link_libraries(zirk_sdl_host PUBLIC zirk_png_writer PNG::PNG)
+# The desktop's rules that hold on any platform.
+target_sources(zirk_sdl_host PRIVATE ${PROJECT_SOURCE_DIR}/src/host_common/printable_text.cpp
+  ${PROJECT_SOURCE_DIR}/src/host_common/config_paths.cpp
+  ${PROJECT_SOURCE_DIR}/src/host_common/window_size_memory.cpp)
