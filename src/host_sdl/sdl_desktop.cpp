@@ -162,7 +162,14 @@ void WindowChanged(const SDL_WindowEvent& event) {
     const WindowSizeRequest request =
         SeeWindow(desktop.windowSize, fullscreen, (flags & SDL_WINDOW_MAXIMIZED) != 0, resized, width, height,
                   SDL_GetTicks64());
-    if (request.width > 0) SDL_SetWindowSize(desktop.window, request.width, request.height);
+    if (request.width > 0) {
+        // Within the usable area, as at the start; the memory keeps the
+        // player's own size for a larger screen.
+        SDL_Rect usable{0, 0, request.width, request.height};
+        SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(desktop.window)), &usable);
+        SDL_SetWindowSize(desktop.window, std::min(request.width, usable.w),
+                          std::min(request.height, usable.h));
+    }
     DesktopSettings& current = desktop.settings.current;
     if (desktop.windowSize.width != current.windowWidth ||
         desktop.windowSize.height != current.windowHeight) {
