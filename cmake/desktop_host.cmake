@@ -31,3 +31,7 @@ endif()
 if(ZIRK_TEST_PROBES)
   target_compile_definitions(zirk_sdl_host PRIVATE ZIRK_PACING_TRACE=1)
 endif()
+# The desktop's rules that hold on any platform.
+target_sources(zirk_sdl_host PRIVATE ${PROJECT_SOURCE_DIR}/src/host_common/printable_text.cpp
+  ${PROJECT_SOURCE_DIR}/src/host_common/config_paths.cpp
+  ${PROJECT_SOURCE_DIR}/src/host_common/window_size_memory.cpp)

@@ -46,3 +46,5 @@ add_test(NAME e2e_window_renderer
 set_tests_properties(e2e_window_renderer PROPERTIES LABELS e2e TIMEOUT 90 ENVIRONMENT "ZIRK_PRESENTATION=renderer")
 zirk_add_harness_test(e2e test_desktop 90)
 zirk_add_harness_test(e2e test_held_keys 90)
+zirk_add_harness_test(e2e test_settings_file 120)
+zirk_add_harness_test(e2e test_host_options 120)
