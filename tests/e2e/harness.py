@@ -14,6 +14,7 @@ Python 3 standard library only.
 """
 import ctypes
 import ctypes.util
+import fcntl
 import os
 import re
 import select
@@ -23,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 from array import array
@@ -123,6 +125,19 @@ def stop_process(process, grace=3.0):
         process.wait(timeout=grace)
     except ProcessLookupError:
         pass
+
+
+def wait_until(condition, what, timeout=20.0, interval=0.02):
+    """Polls condition() until it gives a true value and returns that; the
+    timeout only bounds a hang."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError(f"{what}: not within {timeout} s")
+        time.sleep(interval)
 
 
 def process_alive(pid):
@@ -989,6 +1004,18 @@ class SoundCapture:
 
     def resume(self):
         self.paused.clear()
+
+    def full(self):
+        """True once the FIFO has no room left for one more buffer of the
+        driver (480 frames): its writer is blocked."""
+        room = fcntl.fcntl(self.fd, fcntl.F_GETPIPE_SZ)
+        waiting = array("i", [0])
+        fcntl.ioctl(self.fd, termios.FIONREAD, waiting)
+        return room - waiting[0] < 960
+
+    def last_data_time(self):
+        with self.lock:
+            return self.last_data
 
     def opening_times(self):
         with self.lock:

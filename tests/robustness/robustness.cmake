@@ -19,3 +19,7 @@ zirk_add_harness_test(robustness test_faults 120 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_process 90 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_long_pages 90 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_clock 90 ${CMAKE_CURRENT_LIST_DIR})
+# 300 ends in a row with every core and the X server kept busy: alone, as the
+# long stage of scripts/test runs it.
+zirk_add_harness_test(robustness test_many_ends 300 ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(robustness_many_ends PROPERTIES LABELS "robustness;long" RUN_SERIAL TRUE)
