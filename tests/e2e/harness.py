@@ -611,12 +611,20 @@ class Game:
                 result = run_tool(arguments, env=env, check=False)
                 for line in result.stdout.split():
                     window = int(line)
+                    # By its name it may be another game's window on the
+                    # same server (one a failed test left running).
+                    if arguments[2] == "--name" and self._window_pid(window) not in (None, self.process.pid):
+                        continue
                     seen[window] = self._map_state(window)
                     if seen[window] == "IsViewable":
                         self.window = window
                         return window
             time.sleep(0.05)
         raise HarnessError(f"no viewable zirk window appeared within {timeout} s (windows seen: {seen})")
+
+    def _window_pid(self, window):
+        result = run_tool(["xdotool", "getwindowpid", str(window)], env=self.xserver.env(), check=False)
+        return int(result.stdout) if result.returncode == 0 and result.stdout.strip().isdigit() else None
 
     def _map_state(self, window):
         result = run_tool(["xwininfo", "-id", hex(window)], env=self.xserver.env(), check=False)
