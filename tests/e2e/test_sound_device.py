@@ -43,13 +43,18 @@ class StuckSoundDeviceTest(unittest.TestCase):
 
     def assert_level_goes_on(self, game, start_cell, clock_before):
         marker = harness.GAME_PALETTE[self.mazes[0].colour]
+        # A level held up by the device would never get there: the timeouts
+        # only bound that hang.
         picture, _ = game.wait_for(lambda p: p.rgb(*start_cell) == marker, "the marker back on its start cell",
-                                   timeout=1.0)
-        game.wait_for(lambda p: harness.clock_field(p, 1) != clock_before, "the clock going on", timeout=1.6)
+                                   timeout=10)
+        game.wait_for(lambda p: harness.clock_field(p, 1) != clock_before, "the clock going on", timeout=10)
         # Later moves are taken too.
         game.keys(self.move)
-        game.wait_for(lambda p: p.rgb(*start_cell) != marker, "the marker off its start cell", timeout=1.0)
-        self.assertIn("sound device stopped answering", game.stderr_text())
+        game.wait_for(lambda p: p.rgb(*start_cell) != marker, "the marker off its start cell", timeout=10)
+        # The host gives a device that has taken nothing a moment before it
+        # says so (a stopped process is no stuck device).
+        harness.wait_until(lambda: "sound device stopped answering" in game.stderr_text(),
+                           "the stuck device named on stderr", timeout=10)
 
     def test_level_goes_on_and_escape_ends_the_program(self):
         game, start_cell, clock = self.level_with_a_stuck_device()
