@@ -3,8 +3,6 @@
 # and runs them and prints the table; docs/performance.md, "Summary"):
 #   - ZIRK_BENCHMARK_TRACE: the SDL host records key, picture and click
 #     times into the file named by ZIRK_TRACE_FILE (bench/host_trace.cpp);
-#   - ZIRK_HOST_PACING=OFF: the SDL host with every wait zero, to measure
-#     what the pacing saves;
 #   - zirk_maze_benchmark: BuildMaze for every level of every difficulty
 #     (Google Benchmark, when it is installed);
 #   - zirk_sdl_baseline: the minimal SDL2 program the game's memory is
@@ -15,10 +13,6 @@ if(ZIRK_SDL_HOST)
   if(ZIRK_BENCHMARK_TRACE)
     target_sources(zirk_sdl_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_trace.cpp)
     target_compile_definitions(zirk_sdl_host PRIVATE ZIRK_BENCHMARK_TRACE=1)
-  endif()
-  option(ZIRK_HOST_PACING "Let the SDL host pace its polling loops (OFF: a benchmark's comparison)" ON)
-  if(NOT ZIRK_HOST_PACING)
-    target_compile_definitions(zirk_sdl_host PRIVATE ZIRK_HOST_PACING=0)
   endif()
 
   add_executable(zirk_sdl_baseline ${CMAKE_CURRENT_LIST_DIR}/sdl_baseline.cpp)

@@ -19,7 +19,7 @@ if(ZIRK_FHS_GAMES)
   set(ZIRK_INSTALL_BINARY_DIR games)
   set(ZIRK_INSTALL_PAGE_DIR ${CMAKE_INSTALL_DATADIR}/games/zirk)
   set(ZIRK_INSTALLED_PAGE_DIR_DEFINITION ZIRK_INSTALLED_PAGE_DIR="${CMAKE_INSTALL_PREFIX}/${ZIRK_INSTALL_PAGE_DIR}/")
-  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host_sdl/host_options.cpp APPEND PROPERTY
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host_sdl/page_directories.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS ${ZIRK_INSTALLED_PAGE_DIR_DEFINITION})
 else()
   # A relocatable install: the game finds its pages as ../share/zirk/ from

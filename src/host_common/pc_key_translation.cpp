@@ -17,13 +17,6 @@ bool InRange(HostKey key, HostKey first, HostKey last) {
     return Index(key) >= Index(first) && Index(key) <= Index(last);
 }
 
-// Latin-1 lower case, enough to compare a typed letter with its key.
-char32_t FoldCase(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    return c;
-}
-
 PcShift ShiftOf(const HostModifiers& mod) {
     if (mod.leftAlt || mod.rightAlt) return PcShift::kAlt;
     if (mod.ctrl) return PcShift::kCtrl;

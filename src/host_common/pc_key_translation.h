@@ -58,6 +58,20 @@ enum class HostKey : uint8_t {
 };
 // clang-format on
 
+// The key first + by in HostKey's order: a host names a run of keys (A to Z,
+// 1 to 9, F1 to F12) from its own codes' order.
+constexpr HostKey KeyAfter(HostKey first, int by) {
+    return static_cast<HostKey>(static_cast<int>(first) + by);
+}
+
+// Latin-1 lower case: the character a key types without Shift, and a typed
+// letter compared with its key.
+constexpr char32_t FoldCase(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    return c;
+}
+
 // The modifier keys held at a key-down.
 struct HostModifiers {
     bool shift = false;

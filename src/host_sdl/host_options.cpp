@@ -5,17 +5,3 @@ HostOptions& DesktopHostOptions() {
     static HostOptions options;
     return options;
 }
-
-std::vector<std::string> PageDirectories(const HostOptions& options, std::string_view programDirectory) {
-    std::vector<std::string> directories;
-    if (!options.dataDir.empty()) {
-        directories.push_back(options.dataDir.back() == '/' ? options.dataDir : options.dataDir + "/");
-    }
-    directories.push_back("");
-#ifdef ZIRK_INSTALLED_PAGE_DIR
-    directories.push_back(ZIRK_INSTALLED_PAGE_DIR);
-#endif
-    // Also for a distribution's build, so that it plays from its build tree.
-    if (!programDirectory.empty()) directories.push_back(std::string(programDirectory) + "../share/zirk/");
-    return directories;
-}

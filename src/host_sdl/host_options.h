@@ -33,9 +33,3 @@ struct HostOptions {
 
 // Set once by main before the game starts; read by the host's parts.
 HostOptions& DesktopHostOptions();
-
-// Where the pages are looked for, in order, each "" (the working directory)
-// or ending in "/": the --data-dir, the working directory, the directory
-// built in for a distribution's install, then ../share/zirk/ beside the
-// program's directory (programDirectory ends in "/"; "" when unknown).
-std::vector<std::string> PageDirectories(const HostOptions& options, std::string_view programDirectory);

@@ -18,6 +18,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +29,7 @@
 
 #include "host_sdl/host_options.h"
 #include "host_sdl/host_trace.h"
+#include "host_sdl/steady_clock.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 
@@ -50,11 +52,6 @@ constexpr int64_t kStuckSeenMicros = 100000;
 // How long a close may take before the device is left to close by itself.
 constexpr auto kCloseWait = std::chrono::milliseconds(200);
 constexpr auto kFinalCloseWait = std::chrono::milliseconds(300);
-
-int64_t SteadyMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
-        .count();
-}
 
 // A close under way on its own thread.
 struct Closing {
@@ -236,6 +233,13 @@ void ServiceSpeaker() {
         speaker.audioStarted = false;
     }
     AdvanceByClock();
+}
+
+int64_t SpeakerChoreMicros() {
+    if (speaker.device == 0) return -1;
+    constexpr int64_t kBusyLookMicros = 100000;
+    if (SoundBusy()) return kBusyLookMicros;
+    return std::max<int64_t>(0, speaker.lastBusyMicros + kIdleCloseMicros - SteadyMicros());
 }
 
 bool CloseSpeaker() {

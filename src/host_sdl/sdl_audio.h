@@ -5,6 +5,8 @@
 // steady clock instead, so every wait on sound keeps its length.
 #pragma once
 
+#include <cstdint>
+
 // Brings up SDL's audio; the device itself opens at the first tone. A
 // missing audio system leaves the game silent.
 void OpenSpeaker();
@@ -14,6 +16,11 @@ void OpenSpeaker();
 // gives up on a device that takes no samples, and advances the tone player
 // by the clock while there is no device.
 void ServiceSpeaker();
+
+// How long until ServiceSpeaker has something to do if nothing else
+// happens meanwhile (the device's close after silence, a look at a device
+// playing); -1: nothing, no device is open.
+int64_t SpeakerChoreMicros();
 
 // Closes the device at the program's end. False when the device did not
 // let go within a short time (a stuck sound server): SDL's audio must then

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kWindowTitle = "ZIRK 1.0";
 // A note in the title stays this long.
 constexpr uint64_t kTitleNoteMillis = 4000;
 // Settings are saved once they have stood this long (a window being resized
@@ -262,6 +261,13 @@ void DesktopWindowOpened(SDL_Window* window) {
     desktop.wakeEvent = wakeEvent != static_cast<Uint32>(-1) ? wakeEvent : 0;
     // A player who starts from the menu sees no stderr: the title says it.
     if (!desktop.startNote.empty()) ShowTitleNote(desktop.startNote);
+}
+
+int64_t DesktopChoreMillis() {
+    const uint64_t now = SDL_GetTicks64();
+    // A wake long overdue was lost (WakeAt asks anew then).
+    if (desktop.wakeAtMillis == 0 || desktop.wakeAtMillis + kSettleMillis <= now) return -1;
+    return desktop.wakeAtMillis > now ? int64_t(desktop.wakeAtMillis - now) : 0;
 }
 
 bool DesktopHandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ void DesktopWindowOpened(SDL_Window* window);
 // keys a pad gives are added to keys. Window events are looked at and left
 // to the window too: focus, and the player's full screen and window size.
 bool DesktopHandleEvent(const SDL_Event& event, std::vector<std::string>& keys);
+
+// How long until a chore of the desktop's is due (it has asked for a wake
+// then); -1 when none is.
+int64_t DesktopChoreMillis();
 
 // Whenever the host takes events: the held pad direction's repeat into
 // keys, the mute as it now stands, the title's note running out, and the

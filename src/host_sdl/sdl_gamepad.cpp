@@ -89,16 +89,13 @@ OpenPad* FindPad(Gamepads& gamepads, SDL_JoystickID id) {
 void Press(Gamepads& gamepads, SDL_JoystickID pad, PadDirection direction, bool byStick, uint64_t now,
            std::vector<std::string>& keys) {
     keys.emplace_back(DirectionKey(direction));
-    gamepads.held = direction;
+    PadPressed(gamepads.repeat, direction, now);
     gamepads.heldPad = pad;
     gamepads.heldByStick = byStick;
-    gamepads.nextRepeatMillis = now + kPadRepeatDelayMillis;
 }
 
 void Release(Gamepads& gamepads, SDL_JoystickID pad, PadDirection direction, bool byStick) {
-    if (gamepads.held == direction && gamepads.heldPad == pad && gamepads.heldByStick == byStick) {
-        gamepads.held = PadDirection::kNone;
-    }
+    if (gamepads.heldPad == pad && gamepads.heldByStick == byStick) PadReleased(gamepads.repeat, direction);
 }
 
 // A joystick SDL has found: taken when it has a mapping, else named once.
@@ -132,7 +129,7 @@ void DeviceRemoved(Gamepads& gamepads, SDL_JoystickID id) {
     if (pad == gamepads.pads.end()) return;
     SDL_GameControllerClose(pad->controller);
     gamepads.pads.erase(pad);
-    if (gamepads.heldPad == id) gamepads.held = PadDirection::kNone;
+    if (gamepads.heldPad == id) gamepads.repeat = {};
 }
 
 void StickMoved(Gamepads& gamepads, OpenPad& pad, uint64_t now, std::vector<std::string>& keys) {
@@ -146,31 +143,6 @@ void StickMoved(Gamepads& gamepads, OpenPad& pad, uint64_t now, std::vector<std:
 }
 
 }  // namespace
-
-PadDirection StickDirection(int x, int y, PadDirection previous) {
-    // How far the stick is pushed along each direction (SDL's y grows
-    // downwards).
-    struct Push {
-        PadDirection direction;
-        int amount;
-    };
-    const Push pushes[] = {{PadDirection::kUp, -y},
-                           {PadDirection::kDown, y},
-                           {PadDirection::kLeft, -x},
-                           {PadDirection::kRight, x}};
-    Push best = pushes[0];
-    int previousAmount = 0;
-    for (const Push& push : pushes) {
-        if (push.amount > best.amount) best = push;
-        if (push.direction == previous) previousAmount = push.amount;
-    }
-    if (previous != PadDirection::kNone && previousAmount >= kStickRelease) {
-        const bool switches = best.direction != previous && best.amount >= kStickPress &&
-                              best.amount >= previousAmount + kStickSwitchMargin;
-        if (!switches) return previous;
-    }
-    return best.amount >= kStickPress ? best.direction : PadDirection::kNone;
-}
 
 bool OpenGamepadSupport(Gamepads& gamepads, const std::string& settingsDirectory,
                         std::vector<std::string>& warnings) {
@@ -284,19 +256,12 @@ bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t now
 }
 
 void RepeatGamepadKeys(Gamepads& gamepads, uint64_t nowMillis, std::vector<std::string>& keys) {
-    if (gamepads.held == PadDirection::kNone || nowMillis < gamepads.nextRepeatMillis) return;
-    // The game has not taken the last key yet: the repeat waits for it.
-    if (KeyboardPending() > 0 || !keys.empty()) return;
-    keys.emplace_back(DirectionKey(gamepads.held));
-    gamepads.nextRepeatMillis = nowMillis + kPadRepeatIntervalMillis;
-}
-
-uint64_t NextGamepadRepeatMillis(const Gamepads& gamepads) {
-    return gamepads.held == PadDirection::kNone ? 0 : gamepads.nextRepeatMillis;
+    const PadDirection due = PadRepeatDue(gamepads.repeat, nowMillis, KeyboardPending() > 0 || !keys.empty());
+    if (due != PadDirection::kNone) keys.emplace_back(DirectionKey(due));
 }
 
 void CloseGamepads(Gamepads& gamepads) {
     for (const OpenPad& pad : gamepads.pads) SDL_GameControllerClose(pad.controller);
     gamepads.pads.clear();
-    gamepads.held = PadDirection::kNone;
+    gamepads.repeat = {};
 }

@@ -15,24 +15,7 @@
 #include <string>
 #include <vector>
 
-enum class PadDirection { kNone, kUp, kDown, kLeft, kRight };
-
-// The left stick's direction with a dead zone and hysteresis: a direction
-// starts when the stick is pushed past kStickPress along it (the larger
-// axis wins) and lasts until it falls back under kStickRelease, or another
-// direction is pushed clearly further. A resting or drifting stick gives
-// kNone.
-constexpr int kStickPress = 16000;
-constexpr int kStickRelease = 10000;
-constexpr int kStickSwitchMargin = 6000;
-PadDirection StickDirection(int x, int y, PadDirection previous);
-
-// A held direction repeats as a held key does: first at once, again after
-// the delay, then at the interval. A repeat waits while the type-ahead
-// queue still holds a key, so letting go stops the marker where it is
-// instead of running off the queued presses.
-constexpr uint64_t kPadRepeatDelayMillis = 500;
-constexpr uint64_t kPadRepeatIntervalMillis = 50;
+#include "host_common/pad_rules.h"
 
 struct OpenPad {
     SDL_JoystickID id;
@@ -43,11 +26,10 @@ struct OpenPad {
 struct Gamepads {
     std::vector<OpenPad> pads;
     std::vector<SDL_JoystickID> warned;  // joysticks without a mapping, named once
-    // The direction that repeats: the last one pressed, while it is held.
-    PadDirection held = PadDirection::kNone;
+    // The direction that repeats (pad_rules.h), and whose it is.
+    PadRepeat repeat;
     SDL_JoystickID heldPad = -1;
     bool heldByStick = false;
-    uint64_t nextRepeatMillis = 0;
     // gamecontrollerdb.txt as read, added to SDL's mappings a step at a
     // time after the window shows (SDL's own reading of a large one would
     // hold the first picture for seconds).
@@ -79,11 +61,8 @@ bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t now
                         std::vector<std::string>& keys, std::vector<std::string>& warnings);
 
 // Adds the held direction's repeat to keys when one is due by now and
-// neither keys nor the type-ahead queue still holds a key.
+// neither keys nor the type-ahead queue still holds a key (pad_rules.h).
 void RepeatGamepadKeys(Gamepads& gamepads, uint64_t nowMillis, std::vector<std::string>& keys);
-
-// When the next repeat is due; 0 when nothing is held.
-uint64_t NextGamepadRepeatMillis(const Gamepads& gamepads);
 
 inline bool GamepadsOpen(const Gamepads& gamepads) { return !gamepads.pads.empty(); }
 

@@ -4,8 +4,8 @@
 // The game waits by polling the keyboard without pause, as it did on the
 // PC. The host paces those loops: a poll that finds no key pending waits
 // for the next event as long as the picture can stay as it is (see
-// sdl_pacing.h), so a key press ends the wait at once while a level costs a
-// few wake-ups a second and a still screen fewer.
+// host_common/poll_pacing.h), so a key press ends the wait at once, a
+// level's clock costs a wake-up a second and a still title none.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,15 +17,16 @@
 #include <thread>
 #include <vector>
 
-#include "host_sdl/host_pacing.h"
+#include "host_common/poll_pacing.h"
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_keys.h"
-#include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
+#include "host_sdl/steady_clock.h"
 #include "host_sdl/x_error_guard.h"
+#include "host_sdl/x_event_wait.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 #include "services/time_of_day.h"
@@ -38,6 +39,9 @@ constexpr uint64_t kKeepAliveMillis = 10;
 // With a game controller open SDL looks at its event sources every
 // millisecond during any wait; the host then pumps at this period instead.
 constexpr int kControllerPumpMillis = 10;
+// A wait without end still lets SDL look for a pad plugged in this often
+// (SDL finds new pads only when it takes its events).
+constexpr int kPadLookMillis = 3000;
 
 struct HostState {
     KeyTranslator translator;
@@ -47,17 +51,13 @@ struct HostState {
     // Keys went into the queue since the game last polled with none
     // pending: the picture's next change is theirs, not the clock's.
     bool keysUnseen = false;
+    // The game has read the time of day since its last poll.
+    bool clockReadSincePoll = false;
     bool timeOfDayTaken = false;
     TimeOfDayStart timeOfDayStart{};
 };
 
 HostState host;
-
-int64_t SteadyMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The local time of day, read once; the steady clock carries it on.
 void TakeTimeOfDay() {
@@ -126,8 +126,18 @@ void ShowAndNote() {
 }
 
 // Milliseconds for SDL's wait, rounded up: a wait that ends early would only
-// wake the host once more.
-int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 60000)); }
+// wake the host once more. kWaitForEvent stays -1, SDL's wait without end.
+int WaitMillis(int64_t micros) {
+    if (micros == kWaitForEvent) return -1;
+    return static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 60000));
+}
+
+// A wait for an event ends in time for the speaker's next chore too.
+int64_t WithSpeakerChore(int64_t waitMicros) {
+    const int64_t chore = SpeakerChoreMicros();
+    if (chore < 0) return waitMicros;
+    return waitMicros == kWaitForEvent ? chore : std::min(waitMicros, chore);
+}
 
 bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
@@ -161,23 +171,48 @@ void TakePending(std::vector<std::string>& keys) {
     DesktopPoll(keys);
 }
 
+// Waits for the next event without a timeout, then takes the pending ones.
+// SDL's own wait would sleep through a signal: on X the host watches the
+// connection and the signal's pipe itself, elsewhere SDL waits a pad's
+// look long. With pads possible the wait ends that often too.
+void WaitWithoutEnd(std::vector<std::string>& keys) {
+    int bound = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 ? kPadLookMillis : -1;
+    // SDL wakes only its own wait for an event pushed from another thread
+    // (the desktop's timers): the desktop's next chore bounds this one.
+    const int64_t chore = DesktopChoreMillis();
+    if (chore >= 0)
+        bound =
+            static_cast<int>(bound < 0 ? std::min<int64_t>(chore, 60000) : std::min<int64_t>(chore, bound));
+    SDL_Event event;
+    if (SDL_PollEvent(&event) != 0) {
+        HandleEvent(event, keys);
+    } else if (WaitForXEvent(GameWindow(), SignalWakeDescriptor(), bound)) {
+        SDL_PumpEvents();
+    } else if (SDL_WaitEventTimeout(&event, bound < 0 ? kPadLookMillis : bound) != 0) {
+        HandleEvent(event, keys);
+    }
+    TakePending(keys);
+}
+
 // Takes the pending events, waiting up to waitMillis for the first (0: no
-// wait). The keys they give go into the type-ahead queue. True when a key
+// wait; -1: no timeout). The keys they give go into the type-ahead queue. True when a key
 // came. SDL is asked for new events once: each look at the X server costs
 // several system calls, and an idle poll should cost next to nothing.
 bool TakeEvents(int waitMillis) {
     std::vector<std::string> keys;
     SDL_Event event;
-    if (waitMillis > 0 && ControllersOpen()) {
+    if (waitMillis != 0 && ControllersOpen()) {
         // Pumped at a fixed rate rather than SDL's every millisecond.
-        const uint64_t end = SDL_GetTicks64() + uint64_t(waitMillis);
+        const uint64_t end = waitMillis < 0 ? UINT64_MAX : SDL_GetTicks64() + uint64_t(waitMillis);
         for (;;) {
             SDL_PumpEvents();
             TakePending(keys);
             const uint64_t now = SDL_GetTicks64();
-            if (!keys.empty() || now >= end) break;
+            if (!keys.empty() || now >= end || CaughtSignal() != 0) break;
             SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(end - now, kControllerPumpMillis)));
         }
+    } else if (waitMillis < 0) {
+        WaitWithoutEnd(keys);
     } else if (waitMillis > 0 ? SDL_WaitEventTimeout(&event, waitMillis) != 0 : SDL_PollEvent(&event) != 0) {
         HandleEvent(event, keys);
         TakePending(keys);
@@ -194,6 +229,7 @@ bool TakeEvents(int waitMillis) {
 bool HostOpenDisplay() {
     TakeTimeOfDay();
     if (!OpenWindow()) return false;
+    OpenSignalWake();
     OpenSpeaker();
     return true;
 }
@@ -207,9 +243,10 @@ void HostPoll() {
         // The game has taken every key and drawn what they did.
         host.keysUnseen = false;
         const int64_t now = SteadyMicros();
-        const PacingInput input{now, UntilClockTick(now), false};
+        const PacingInput input{now, UntilClockTick(now), false, host.clockReadSincePoll};
+        host.clockReadSincePoll = false;
         // Ends at once when an event is already waiting.
-        TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
+        TakeEvents(WaitMillis(WithSpeakerChore(PacingWaitMicros(host.pictureHistory, input))));
         ShowAndNote();  // a resized or uncovered window is drawn at once
         ServiceSpeaker();
         return;
@@ -223,10 +260,10 @@ void HostWaitForSound() {
     ServiceSpeaker();
     if (WindowOpen()) {
         ShowAndNote();
-        TakeEvents(WaitMillis(Paced(1) * SoundWaitMicros()));
+        TakeEvents(WaitMillis(SoundWaitMicros()));
         ShowAndNote();
     } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(Paced(1) * SoundWaitMicros()));
+        std::this_thread::sleep_for(std::chrono::microseconds(SoundWaitMicros()));
     }
     ServiceSpeaker();
 }
@@ -244,6 +281,7 @@ void HostKeepAlive() {
 
 int32_t HostTimeOfDayCentiseconds() {
     TakeTimeOfDay();
+    host.clockReadSincePoll = true;
     return TimeOfDayCentiseconds(host.timeOfDayStart, SteadyMicros());
 }
 

@@ -6,17 +6,15 @@
 
 namespace {
 
-HostKey Offset(HostKey first, int offset) { return static_cast<HostKey>(static_cast<int>(first) + offset); }
-
 // The key's place on the keyboard.
 HostKey PlaceOf(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return Offset(HostKey::kA, code - SDL_SCANCODE_A);
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return KeyAfter(HostKey::kA, code - SDL_SCANCODE_A);
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0)
-        return Offset(HostKey::kDigit1, code - SDL_SCANCODE_1);
+        return KeyAfter(HostKey::kDigit1, code - SDL_SCANCODE_1);
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
-        return Offset(HostKey::kF1, code - SDL_SCANCODE_F1);
+        return KeyAfter(HostKey::kF1, code - SDL_SCANCODE_F1);
     if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_0) {
-        return Offset(HostKey::kKeypad1, code - SDL_SCANCODE_KP_1);
+        return KeyAfter(HostKey::kKeypad1, code - SDL_SCANCODE_KP_1);
     }
     switch (code) {
         case SDL_SCANCODE_MINUS:
@@ -95,7 +93,7 @@ HostKey PlaceOf(SDL_Scancode code) {
 // What the layout makes of the key: a named key, or a character (SDL's key
 // codes for characters are the lower-case characters themselves).
 HostKey MeaningOf(SDL_Keycode key) {
-    if (key >= SDLK_F1 && key <= SDLK_F12) return Offset(HostKey::kF1, key - SDLK_F1);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return KeyAfter(HostKey::kF1, key - SDLK_F1);
     switch (key) {
         case SDLK_RETURN:
             return HostKey::kEnter;

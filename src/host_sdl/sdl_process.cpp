@@ -15,9 +15,19 @@ namespace {
 constexpr int kShellSignalBase = 128;
 
 volatile std::sig_atomic_t caughtSignal = 0;
+// The pipe a caught signal writes a byte into, to end a wait that watches
+// it; -1 without one.
+volatile std::sig_atomic_t signalWakeDescriptor = -1;
+int signalWakeReading = -1;
 
 extern "C" void RememberSignal(int signalNumber) {
     if (caughtSignal == 0) caughtSignal = signalNumber;
+    const int descriptor = signalWakeDescriptor;
+    if (descriptor >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t written = write(descriptor, "", 1);
+        errno = saved;
+    }
 }
 
 bool DescriptorClosed(int descriptor) { return fcntl(descriptor, F_GETFD) == -1 && errno == EBADF; }
@@ -50,6 +60,20 @@ void InstallSignalHandlers() {
     sigaction(SIGHUP, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+void OpenSignalWake() {
+    if (signalWakeDescriptor >= 0) return;
+    int ends[2];
+    if (pipe(ends) != 0) return;  // the waits then stay bounded by their chores only
+    for (const int end : ends) {
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    }
+    signalWakeReading = ends[0];
+    signalWakeDescriptor = ends[1];
+}
+
+int SignalWakeDescriptor() { return signalWakeReading; }
 
 int CaughtSignal() { return caughtSignal; }
 

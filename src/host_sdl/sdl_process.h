@@ -15,6 +15,13 @@ void OpenMissingStandardDescriptors();
 // write instead of killing the process. Called before SDL is initialised.
 void InstallSignalHandlers();
 
+// From here on a caught signal also writes a byte into a pipe, so that a
+// wait for events without end (a still title's) can watch it beside the
+// display's connection. SignalWakeDescriptor is the pipe's read end (-1
+// when there is none); its bytes mean nothing and are read away.
+void OpenSignalWake();
+int SignalWakeDescriptor();
+
 // The first SIGINT, SIGTERM or SIGHUP caught, 0 while there was none.
 int CaughtSignal();
 

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "host_sdl/sdl_layout.h"
-#include "host_sdl/sdl_scale.h"
+#include "host_common/picture_layout.h"
+#include "host_common/picture_scale.h"
 
 // Creates the renderer and its textures for the window. False on failure
 // (SDL_GetError tells why).

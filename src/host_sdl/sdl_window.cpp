@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "host_common/picture_layout.h"
+#include "host_common/picture_scale.h"
 #include "host_sdl/host_options.h"
 #include "host_sdl/host_trace.h"
 #include "host_sdl/sdl_desktop.h"
-#include "host_sdl/sdl_layout.h"
 #include "host_sdl/sdl_renderer.h"
-#include "host_sdl/sdl_scale.h"
 #include "host_sdl/sdl_video_start.h"
 #include "host_sdl/x_error_guard.h"
 #include "services/host.h"
@@ -236,7 +236,7 @@ bool OpenWindow() {
     const SDL_Rect place = StartingPlace(0, 1.0);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.windowMode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    display.window = SDL_CreateWindow("ZIRK 1.0", place.x, place.y, place.w, place.h, flags);
+    display.window = SDL_CreateWindow(kWindowTitle, place.x, place.y, place.w, place.h, flags);
     if (display.window == nullptr) {
         Report(std::string("zirk: cannot open the game window: ") + SDL_GetError());
         return false;
@@ -268,6 +268,8 @@ bool OpenWindow() {
 }
 
 bool WindowOpen() { return display.window != nullptr; }
+
+SDL_Window* GameWindow() { return display.window; }
 
 void CloseWindow() {
     CloseRenderer();

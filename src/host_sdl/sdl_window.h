@@ -5,10 +5,14 @@
 
 #include <SDL.h>
 
+// The window's title; a passing note goes after it.
+inline constexpr const char* kWindowTitle = "ZIRK 1.0";
+
 // Opens the window at its starting size. False when there is no display to
 // open it on; the reason has then been reported.
 bool OpenWindow();
 bool WindowOpen();
+SDL_Window* GameWindow();  // nullptr while there is none
 void CloseWindow();
 
 // Shows the picture when it changed since it was last shown, or when the

@@ -8,8 +8,6 @@
 
 namespace {
 
-HostKey Offset(HostKey first, int by) { return static_cast<HostKey>(static_cast<int>(first) + by); }
-
 struct NamedKey {
     std::string_view name;
     HostKey key;
@@ -91,15 +89,8 @@ char32_t SingleCharacter(std::string_view key) {
     return decoded.size() == 1 ? decoded[0] : 0;
 }
 
-// Latin-1 lower case: the character a key types without Shift.
-char32_t LowerCase(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    return c;
-}
-
 HostKey MeaningOf(std::string_view key) {
-    if (const int number = FunctionNumber(key)) return Offset(HostKey::kF1, number - 1);
+    if (const int number = FunctionNumber(key)) return KeyAfter(HostKey::kF1, number - 1);
     for (const NamedKey& named : kMeanings)
         if (named.name == key) return named.key;
     return SingleCharacter(key) >= ' ' ? HostKey::kCharacter : HostKey::kOther;
@@ -109,12 +100,12 @@ HostKey MeaningOf(std::string_view key) {
 
 HostKey PlaceOf(std::string_view code) {
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
-        return Offset(HostKey::kA, code[3] - 'A');
+        return KeyAfter(HostKey::kA, code[3] - 'A');
     if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
-        return code[5] == '0' ? HostKey::kDigit0 : Offset(HostKey::kDigit1, code[5] - '1');
+        return code[5] == '0' ? HostKey::kDigit0 : KeyAfter(HostKey::kDigit1, code[5] - '1');
     if (code.size() == 7 && code.substr(0, 6) == "Numpad" && code[6] >= '0' && code[6] <= '9')
-        return code[6] == '0' ? HostKey::kKeypad0 : Offset(HostKey::kKeypad1, code[6] - '1');
-    if (const int number = FunctionNumber(code)) return Offset(HostKey::kF1, number - 1);
+        return code[6] == '0' ? HostKey::kKeypad0 : KeyAfter(HostKey::kKeypad1, code[6] - '1');
+    if (const int number = FunctionNumber(code)) return KeyAfter(HostKey::kF1, number - 1);
     for (const NamedKey& named : kPlaces)
         if (named.name == code) return named.key;
     return HostKey::kOther;
@@ -124,7 +115,7 @@ HostKeyDown HostKeyDownOf(const DomKeyEvent& event) {
     HostKeyDown down;
     down.place = PlaceOf(event.code);
     down.meaning = MeaningOf(event.key);
-    if (down.meaning == HostKey::kCharacter) down.character = LowerCase(SingleCharacter(event.key));
+    if (down.meaning == HostKey::kCharacter) down.character = FoldCase(SingleCharacter(event.key));
     down.modifiers.shift = event.shift;
     // AltGr types the layout's character: no Alt for the PC. Ctrl with Alt
     // is AltGr on some systems; the translation lets its character count.

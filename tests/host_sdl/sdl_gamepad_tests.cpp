@@ -32,41 +32,6 @@ const std::string kEsc = PcCharacterKey(kPcEscape);
 const std::string kF1 = PcExtendedKey(kPcScanF1);
 const std::string kF2 = PcExtendedKey(kPcScanF2);
 
-struct StickCase {
-    int x;
-    int y;
-    PadDirection previous;
-    PadDirection expected;
-};
-
-TEST(StickDirection, DeadZoneAndHysteresis) {
-    using D = PadDirection;
-    const StickCase cases[] = {
-        // At rest, drifting, pushed a little: nothing.
-        {0, 0, D::kNone, D::kNone},
-        {3000, -2500, D::kNone, D::kNone},
-        {kStickPress - 1, 0, D::kNone, D::kNone},
-        // Past the press threshold: the larger axis wins; y grows downwards.
-        {kStickPress, 0, D::kNone, D::kRight},
-        {-20000, 0, D::kNone, D::kLeft},
-        {0, -20000, D::kNone, D::kUp},
-        {12000, 25000, D::kNone, D::kDown},
-        {-32768, 0, D::kNone, D::kLeft},
-        // A held direction lasts down to the release threshold...
-        {kStickRelease, 0, D::kRight, D::kRight},
-        {kStickRelease - 1, 0, D::kRight, D::kNone},
-        // ...and through a diagonal, until another direction is clearly further.
-        {20000, -24000, D::kRight, D::kRight},
-        {20000, -26000, D::kRight, D::kUp},
-        // Let go of one direction and push another at once.
-        {0, 30000, D::kRight, D::kDown},
-    };
-    for (const StickCase& c : cases) {
-        EXPECT_EQ(StickDirection(c.x, c.y, c.previous), c.expected)
-            << c.x << ", " << c.y << " from " << static_cast<int>(c.previous);
-    }
-}
-
 // SDL with the dummy video driver and a virtual pad or two.
 class GamepadTest : public ::testing::Test {
 protected:
@@ -216,7 +181,7 @@ TEST_F(GamepadTest, HeldDirectionRepeatsLikeAHeldKeyWhileTheGameTakesIt) {
     now += 10 * kPadRepeatIntervalMillis;
     Pump();
     EXPECT_EQ(Queue(), Keys{});
-    EXPECT_EQ(NextGamepadRepeatMillis(gamepads), 0u);
+    EXPECT_EQ(PadNextRepeatMillis(gamepads.repeat), 0u);
 
     // The d-pad repeats the same way; the last direction pressed is the one.
     Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);

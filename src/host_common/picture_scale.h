@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The picture scaled into a 32-bit pixel buffer on the CPU: the window
-// surface's pixels, or a texture's. Pure arithmetic, no SDL, for the window
-// code and its tests.
+// surface's pixels, or a texture's. Pure arithmetic, for every host that
+// scales on the CPU and its tests.
 //
 // The result is the one the sharp scale gives on a graphics card: at a whole
 // multiple every picture pixel becomes a block of equal pixels; at any other
@@ -9,21 +9,14 @@
 // multiple and that is reduced linearly (texel centres, clamped at the
 // border), so only the pixels on the edges between picture pixels are
 // blends. Only the part of the window a changed rectangle of the picture
-// reaches is drawn again.
+// reaches is drawn again (changed_area.h finds it).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "host_sdl/sdl_layout.h"
-
-// A rectangle of pixels: of the picture, or of the output.
-struct PixelRect {
-    int x;
-    int y;
-    int width;
-    int height;
-};
+#include "host_common/changed_area.h"
+#include "host_common/picture_layout.h"
 
 // What one output column (or row) shows: picture column (row) first, blended
 // with second by weight / 256; weight 0 is first alone.
@@ -61,21 +54,3 @@ PixelRect ScalePicture(const ScaleMap& map, const uint8_t* attributes, const uin
 // Fills the output outside the picture's rectangle with one pixel value.
 void FillLetterbox(const PictureLayout& layout, int outputWidth, int outputHeight, uint32_t value,
                    uint32_t* target, int pitchPixels);
-
-// The smallest rectangle of the picture holding every pixel in which the
-// two 640 x 480 pictures differ (empty when they are the same).
-PixelRect ChangedRect(const uint8_t* before, const uint8_t* after);
-
-// The pixels that differ within bounds (ChangedRect's), as a few
-// rectangles of 16 x 16 tiles, clipped to bounds: a move changes two small
-// discs whose bounding rectangle is mostly unchanged, and at a large scale
-// each picture pixel left out is tens of window pixels not drawn or sent.
-// Tiles that differ side by side make one rectangle, and rectangles of the
-// same columns in consecutive rows of tiles one. Too many for the room
-// given: bounds alone.
-struct ChangedArea {
-    static constexpr int kMostRects = 16;
-    PixelRect rects[kMostRects];
-    int count = 0;
-};
-ChangedArea ChangedTiles(const uint8_t* before, const uint8_t* after, const PixelRect& bounds);

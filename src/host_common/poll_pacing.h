@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // How long the host may wait for events when the game polls and no key is
 // pending. Pure arithmetic on times in microseconds of a steady clock, for
-// the host and its tests.
+// every host and the tests.
 //
 // The game runs on the host's thread, so its picture can only change between
 // two polls, and with no key and no sound only by reading the clock. In a
 // level the one thing that moves is the running clock, about once a second:
-// the host learns that period from the picture's changes and sleeps to just
-// before the next one, then wakes right after each tick of the time of day
-// (the game can see a new time only then) until the change comes. A picture
-// that changes at no steady period and has stood still for a while (the
-// title, a page, the tally) lets the host sleep long; a key ends any wait at
-// once.
+// the host learns that period from the picture's changes and sleeps to
+// just after the tick of the time of day at which the next one is due (the
+// game can see a new time only at a tick); should it not come then, the
+// host wakes after each tick until it does. A game that read no clock
+// between two polls (the title, a page) can change its picture only for a
+// key: the host then waits for an event without end. A picture
+// that changes at no steady period and has stood still for a while lets the
+// host sleep long; a key ends any wait at once.
 #pragma once
 
 #include <cstdint>
@@ -33,17 +35,20 @@ struct PacingInput {
     // Until the time of day the game reads next changes its value.
     int64_t untilClockTickMicros;
     bool keyPending;  // keys are waiting in the type-ahead queue
+    // The game has read the time of day since its last poll: without it,
+    // nothing but an event can make the next poll differ from this one.
+    bool clockReadSincePoll;
     // No sound: at a poll the game waits for no tone. A tone under way (a
     // move's click) plays on the audio device's thread, or by the clock,
     // caught up at the next look whenever that comes.
 };
 
-// While a period is followed: the host starts looking this long before the
-// next change is due (the time of day counts hundredths of a second, so
+// While a period is followed: a change that comes this long before it is
+// due is no turnover (the time of day counts hundredths of a second, so
 // the intervals between changes vary by a tick or so) ...
 constexpr int64_t kPacingLeadMicros = 15000;
-// ... and gives up on the period when no change came this long after it
-// was due.
+// ... and the host gives up on the period when no change came this long
+// after it was due.
 constexpr int64_t kPacingLateMicros = 40000;
 // Intervals that agree this closely make a period; only intervals between
 // these bounds count.
@@ -80,6 +85,9 @@ int64_t PicturePeriodMicros(const PictureHistory& history);
 // turnovers while a period is followed. Either way the period stays.
 void NotePictureChange(PictureHistory& history, int64_t nowMicros, bool keyed);
 
+// PacingWaitMicros's answer when only an event can change the picture.
+constexpr int64_t kWaitForEvent = -1;
+
 // The longest the host may wait for an event now, in microseconds (0: do
-// not wait, only take what is pending).
+// not wait, only take what is pending; kWaitForEvent: no timeout).
 int64_t PacingWaitMicros(const PictureHistory& history, const PacingInput& input);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where the desktop host looks for the pages: the --data-dir, the working
-// directory, the installed pages (PageDirectories in host_options.h).
+// Where the desktop host looks for the pages: the order is host_common's
+// (page_search.h), filled in from the --data-dir, the directory built in for
+// a distribution and the program's own place.
 #pragma once
 
 #include <string>

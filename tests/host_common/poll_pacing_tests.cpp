@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The host's wait between polls: what it learns from the picture's changes
 // and how long it sleeps for what it has seen.
-#include "host_sdl/sdl_pacing.h"
+#include "host_common/poll_pacing.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,9 @@ struct WaitCase {
 
 // Expected waits are written out in microseconds, not in the constants they
 // come from, so that a changed constant fails its row: the still wait is
-// 500 ms, a wake-up comes 0.3 ms after a tick, the lead is 15 ms, the late
-// limit 40 ms and a picture still after 1.5 s.
+// 500 ms, a wake-up comes 0.3 ms after a tick, the late limit is 40 ms and
+// a picture still after 1.5 s. The game reads the clock at every poll, as
+// in a level.
 TEST(PacingWait, FromWhatTheHostHasSeen) {
     const WaitCase cases[] = {
         {"a key waiting: no wait at all", {0, 1000, 2000}, 2100, 4000, true, 0},
@@ -42,14 +43,22 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
         {"still for just under 1.5 s: clock ticks yet", {0}, 1499, 4000, false, 4300},
         {"standing still for 1.5 s: the long wait", {0}, 1500, 4000, false, 500000},
         // Turnovers 990 and 1010 ms apart: period 1000, next due at 3000.
-        {"following a period: asleep till the lead before the change",
+        // Ticks at 2110, 2120, ..., 3000 ms: one falls on the due time.
+        {"following a period: asleep till just after the tick it is due at",
          {0, 990, 2000},
          2100,
-         4000,
+         10000,
          false,
-         (3000 - 2100) * kMs - 15000},
-        {"at the lead before the change: woken after each tick", {0, 990, 2000}, 2985, 6000, false, 6300},
-        {"just before the lead: asleep till it", {0, 990, 2000}, 2984, 6000, false, 1000},
+         (3000 - 2100) * kMs + 300},
+        // Ticks at 2106, ..., 2996, 3006 ms.
+        {"the ticks fall between: the first at or after the due time",
+         {0, 990, 2000},
+         2100,
+         6000,
+         false,
+         (3006 - 2100) * kMs + 300},
+        {"just before it is due: that tick", {0, 990, 2000}, 2999, 1000, false, 1300},
+        {"due, not come yet: woken after each tick", {0, 990, 2000}, 3001, 6000, false, 6300},
         // A period of 1480 ms, due at 4440, with the last change 1.5 s past
         // at 4460: only the period keeps the host looking at the ticks.
         {"a change 39 ms late is still waited for", {0, 1480, 2960}, 4479, 2000, false, 2300},
@@ -64,9 +73,25 @@ TEST(PacingWait, FromWhatTheHostHasSeen) {
     };
     for (const WaitCase& c : cases) {
         const PictureHistory history = Seen(c.changesMs);
-        const PacingInput input{c.nowMs * kMs, c.untilTickMicros, c.keyPending};
+        const PacingInput input{c.nowMs * kMs, c.untilTickMicros, c.keyPending, true};
         EXPECT_EQ(PacingWaitMicros(history, input), c.expectedMicros) << c.what;
     }
+}
+
+TEST(PacingWait, AGameThatReadsNoClockWaitsForAnEvent) {
+    // Given a picture drawn and a game that read no time of day since its
+    // last poll (the title, a page), then only an event can change it: no
+    // timeout. Nothing drawn yet, a key waiting or a period to follow
+    // (a level's clock) keep their waits.
+    const auto wait = [](const PictureHistory& history, int64_t nowMs, bool keyPending) {
+        return PacingWaitMicros(history, PacingInput{nowMs * kMs, 4000, keyPending, false});
+    };
+    EXPECT_EQ(wait(Seen({0}), 10, false), kWaitForEvent);
+    EXPECT_EQ(wait(Seen({0}), 5000, false), kWaitForEvent);
+    EXPECT_EQ(wait(Seen({0}), 10, true), 0);
+    EXPECT_EQ(wait(Seen({}), 10, false), 500000);
+    // Due at 3000 ms; the ticks fall at 2504, ..., 3004 ms.
+    EXPECT_EQ(wait(Seen({0, 1000, 2000}), 2500, false), 504 * kMs + 300);
 }
 
 struct PeriodCase {
@@ -118,8 +143,9 @@ TEST(ChangeDue, TheTickTheChangeWasHandedOverIn) {
 // poll and hands a changed picture over at once; the host then presents,
 // notes the change and waits as long as the pacing says, rounded up to the
 // millisecond as SDL waits. Returns, for each turnover after the period is
-// learned, how long after it the change was handed over.
-std::vector<int64_t> HandOverLags(int64_t presentMicros, int64_t seconds) {
+// learned, how long after it the change was handed over; wakeUps counts
+// the waits from then on.
+std::vector<int64_t> HandOverLags(int64_t presentMicros, int64_t seconds, int64_t& wakeUps) {
     constexpr int64_t kFirstTurnover = 730000;
     const auto untilTick = [](int64_t now) { return kClockTickMicros - now % kClockTickMicros; };
     const auto shownAt = [](int64_t now) {
@@ -130,6 +156,7 @@ std::vector<int64_t> HandOverLags(int64_t presentMicros, int64_t seconds) {
     std::vector<int64_t> lags;
     int64_t shown = 0;
     int64_t now = 0;
+    wakeUps = 0;
     while (now < seconds * 1000000) {
         const int64_t value = shownAt(now);
         if (value != shown) {
@@ -140,7 +167,8 @@ std::vector<int64_t> HandOverLags(int64_t presentMicros, int64_t seconds) {
             now += presentMicros;
             NotePictureChange(history, ChangeDueMicros(handedOver, untilTick(handedOver)), false);
         }
-        const int64_t wait = PacingWaitMicros(history, PacingInput{now, untilTick(now), false});
+        const int64_t wait = PacingWaitMicros(history, PacingInput{now, untilTick(now), false, true});
+        if (shown > 3) ++wakeUps;
         now += std::max<int64_t>((wait + 999) / 1000 * 1000, 1);
     }
     return lags;
@@ -149,10 +177,13 @@ std::vector<int64_t> HandOverLags(int64_t presentMicros, int64_t seconds) {
 TEST(PacingWait, KeepsTheClocksPhaseWhateverAPresentCosts) {
     // Given presents of 0.3 ms (a window surface) up to 25 ms (a renderer
     // in 4K, longer than the lead), when the clock runs for a minute, then
-    // every turnover is handed over within 5 ms and no value is skipped.
+    // every turnover is handed over within 5 ms, no value is skipped, and
+    // the host wakes once a turnover.
     for (const int64_t presentMicros : {300, 16000, 25000}) {
-        const std::vector<int64_t> lags = HandOverLags(presentMicros, 60);
+        int64_t wakeUps = 0;
+        const std::vector<int64_t> lags = HandOverLags(presentMicros, 60, wakeUps);
         ASSERT_GE(lags.size(), 55u) << presentMicros;
+        EXPECT_LE(wakeUps, int64_t(lags.size()) + 1) << "present of " << presentMicros << " us";
         for (const int64_t lag : lags) {
             EXPECT_GE(lag, 0) << presentMicros;
             EXPECT_LE(lag, 5000) << "present of " << presentMicros << " us";
@@ -204,8 +235,8 @@ TEST(NotePictureChange, AKeysNewScreenIsNoStillPicture) {
     // of day for the clock's first turnover rather than sleeping long.
     PictureHistory history = Seen({0});
     NotePictureChange(history, 5000 * kMs, true);
-    EXPECT_EQ(PacingWaitMicros(history, PacingInput{5100 * kMs, 4000, false}), 4000 + kAfterTickMicros);
-    EXPECT_EQ(PacingWaitMicros(history, PacingInput{6600 * kMs, 4000, false}), kStillWaitMicros);
+    EXPECT_EQ(PacingWaitMicros(history, PacingInput{5100 * kMs, 4000, false, true}), 4000 + kAfterTickMicros);
+    EXPECT_EQ(PacingWaitMicros(history, PacingInput{6600 * kMs, 4000, false, true}), kStillWaitMicros);
 }
 
 TEST(NotePictureChange, ALateChangeStartsAfresh) {

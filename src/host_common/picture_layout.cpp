@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host_sdl/sdl_layout.h"
+#include "host_common/picture_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's starting size and the picture's place and scaling in it.
-#include "host_sdl/sdl_layout.h"
+#include "host_common/picture_layout.h"
 
 #include <gtest/gtest.h>
 

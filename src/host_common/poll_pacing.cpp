@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "host_sdl/sdl_pacing.h"
+#include "host_common/poll_pacing.h"
 
 #include <algorithm>
 
@@ -17,15 +17,25 @@ int64_t UntilAfterTick(const PacingInput& input) {
     return std::max<int64_t>(0, input.untilClockTickMicros) + kAfterTickMicros;
 }
 
+// Waking just after the tick at which a change due at dueMicros comes: the
+// first tick at or after it (the learned period may fall between two).
+int64_t UntilDueTick(int64_t dueMicros, const PacingInput& input) {
+    const int64_t nextTick = input.nowMicros + std::max<int64_t>(0, input.untilClockTickMicros);
+    int64_t ticks = 0;
+    if (dueMicros > nextTick) ticks = (dueMicros - nextTick + kClockTickMicros - 1) / kClockTickMicros;
+    return nextTick + ticks * kClockTickMicros + kAfterTickMicros - input.nowMicros;
+}
+
 // How long the picture can stay as it is.
 int64_t PictureWaitMicros(const PictureHistory& history, const PacingInput& input) {
     const int64_t period = PicturePeriodMicros(history);
     if (period > 0) {
         const int64_t due = LastChange(history) + period;
-        if (input.nowMicros < due - kPacingLeadMicros) return due - kPacingLeadMicros - input.nowMicros;
+        if (input.nowMicros < due) return UntilDueTick(due, input);
         if (input.nowMicros <= due + kPacingLateMicros) return UntilAfterTick(input);
         // Late: the period has ended (a new screen, the level left).
     }
+    if (!input.clockReadSincePoll && history.anySeen) return kWaitForEvent;
     if (!history.anySeen || input.nowMicros - history.lastAnyMicros >= kStillPictureMicros) {
         return kStillWaitMicros;
     }

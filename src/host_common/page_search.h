@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The order a desktop host looks for the pages in.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Each "" (the working directory) or ending in "/": dataDir (the player's
+// choice, "" for none), the working directory, installedDir (a
+// distribution's absolute page directory, "" for none), then ../share/zirk/
+// beside programDirectory (which ends in "/"; "" when unknown), so that a
+// distribution's build also plays from its build tree.
+std::vector<std::string> PageSearchOrder(std::string_view dataDir, std::string_view installedDir,
+                                         std::string_view programDirectory);
