@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host_sdl/host_pacing.h"
@@ -132,8 +133,11 @@ int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micr
 bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-        HoldKeysAtFocus(host.heldKeys, KeysDownOnServer(SDL_GetWindowFromID(event.window.windowID)));
+    std::vector<SDL_Keycode> downAtFocus;
+    if (KeysDownAtFocus(event, downAtFocus)) {
+        HoldKeysAtFocus(host.heldKeys, std::move(downAtFocus));
+        return;
+    }
     if (HeldKeyEvent(host.heldKeys, event)) return;
     if (DesktopHandleEvent(event, keys)) return;
     switch (event.type) {
