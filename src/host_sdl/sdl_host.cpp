@@ -25,6 +25,7 @@
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
+#include "host_sdl/sdl_replay.h"
 #include "host_sdl/sdl_window.h"
 #include "host_sdl/x_error_guard.h"
 #include "services/host.h"
@@ -187,7 +188,8 @@ bool TakeEvents(int waitMillis) {
         TakePending(keys);
     }
     FinishKeyEvents(host.translator, keys);
-    for (const std::string& key : keys) KeyboardPush(key);
+    for (const std::string& key : keys)
+        if (SdlReplayLetsKeyIn(key) && KeyboardPush(key)) SdlReplayKeyWentIn(key);
     TraceKeysReceived(keys.size());
     if (!keys.empty()) host.keysUnseen = true;
     return !keys.empty();
@@ -204,8 +206,17 @@ bool HostOpenDisplay() {
 
 void HostPoll() {
     EndOnCaughtSignal();
+    // A game played back keeps its pace: each poll comes at its time.
+    for (int64_t wait = SdlReplayWaitBeforePollMicros(); wait > 0; wait = SdlReplayWaitBeforePollMicros()) {
+        if (WindowOpen()) {
+            TakeEvents(WaitMillis(wait));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        }
+    }
+    SdlReplayPollBegins();
     ServiceSpeaker();
-    if (!WindowOpen()) return;
+    if (!WindowOpen()) return SdlReplayPollEnds();
     ShowAndNote();
     if (KeyboardPending() == 0) {
         // The game has taken every key and drawn what they did.
@@ -213,13 +224,15 @@ void HostPoll() {
         const int64_t now = SteadyMicros();
         const PacingInput input{now, UntilClockTick(now), false};
         // Ends at once when an event is already waiting.
-        TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
+        TakeEvents(
+            WaitMillis(SdlReplayCapWaitMicros(Paced(1) * PacingWaitMicros(host.pictureHistory, input))));
         ShowAndNote();  // a resized or uncovered window is drawn at once
         ServiceSpeaker();
-        return;
+        return SdlReplayPollEnds();
     }
     TakeEvents(0);
     ShowPicture();
+    SdlReplayPollEnds();
 }
 
 void HostWaitForSound() {
@@ -246,10 +259,12 @@ void HostKeepAlive() {
     TakeEvents(0);
 }
 
-int32_t HostTimeOfDayCentiseconds() {
+int32_t SdlHostTimeOfDay() {
     TakeTimeOfDay();
     return TimeOfDayCentiseconds(host.timeOfDayStart, SteadyMicros());
 }
+
+int32_t HostTimeOfDayCentiseconds() { return SdlReplayClockRead(SdlHostTimeOfDay()); }
 
 void HostToneStarted(const ToneEntry& /*entry*/) {}
 
