@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the machine asks of the real machine. Exactly one host is linked into
-// each program: the SDL host in the game, the headless host in the tests.
+// each program: the SDL host in the desktop game, the web host in the
+// browser's, the headless host in the tests, the null host in the fuzz
+// targets and tools. The rules a host follows that are no platform's live
+// in host_common (docs/architecture.md, "Where to add things").
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,9 @@ bool HostOpenDisplay();
 
 // Called at every poll of the keyboard: takes pending key presses into the
 // type-ahead queue (KeyboardPush), shows the picture if it changed, and,
-// when no key is pending, waits briefly for the next event so that a
-// polling loop does not burn a core.
+// when no key is pending, waits for the next event as long as the picture
+// can stay as it is (host_common/poll_pacing.h), so that a polling loop
+// does not burn a core.
 void HostPoll();
 
 // Called while a sound wait is under way (the tone player is busy): lets
