@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop host's chores around the game, in one place for main, the
-// window and the event loop to call: the settings that stick between runs,
-// the window's class and icon, the mute and screenshot keys, the game
-// controllers, and a short note in the window's title. The game never hears
-// of any of it.
+// window and the event loop to call: it holds their state and hands each
+// event and poll to the chore's own file (the settings that stick between
+// runs, window_size_keeper.h; the window's class and icon, sdl_icon.h; the
+// mute, whole-multiple and screenshot keys, sdl_host_keys.h and
+// screenshot_key.h; the game controllers, sdl_gamepad.h; a short note in
+// the window's title, title_note.h; its own wake-ups, desktop_wake.h). The
+// game never hears of any of it.
 #pragma once
 
 #include <SDL.h>
