@@ -3,10 +3,9 @@
 // window no surface of its own (Wayland with this SDL), and when asked for.
 // The picture is scaled on the CPU, as into a window surface, into a
 // texture of the window's size, and only the part a change reaches is
-// uploaded; each showing is then one copy of it, without scaling. Where no
-// texture of that size can be made, the picture's changed rectangle goes
-// into a 640 x 480 texture and, for the sharp scale, into a target texture
-// at a whole multiple, and each showing scales that to the window.
+// uploaded; each showing is then one copy of it, without scaling. A window
+// larger than the renderer's textures gets the largest texture of its shape,
+// which the copy stretches.
 #pragma once
 
 #include <SDL.h>
