@@ -36,7 +36,7 @@ add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FI
 
 add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp
   ${ZIRK_WEB_DIR}/web_files.cpp)
-target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation)
+target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation zirk_host_rules)
 
 set(ZIRK_WEB_LINK_INPUTS
   ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_disk.js ${ZIRK_WEB_DIR}/web_page.js
@@ -68,7 +68,7 @@ set(ZIRK_WEB_LINK_OPTIONS
 
 function(zirk_web_program target directory)
   add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)
-  target_link_libraries(${target} PRIVATE zirk_core zirk_key_translation)
+  target_link_libraries(${target} PRIVATE zirk_core zirk_key_translation zirk_host_rules)
   target_link_options(${target} PRIVATE ${ZIRK_WEB_LINK_OPTIONS} ${ARGN})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME zirk SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${directory} LINK_DEPENDS "${ZIRK_WEB_LINK_INPUTS}")

@@ -44,6 +44,12 @@ int64_t PictureWaitMicros(const PictureHistory& history, const PacingInput& inpu
 
 }  // namespace
 
+int64_t UntilClockTickMicros(const TimeOfDayStart& start, int64_t steadyMicros) {
+    const int64_t elapsed = std::max<int64_t>(0, steadyMicros - start.steadyMicros);
+    const int64_t intoTick = (start.microsSinceMidnight % kClockTickMicros + elapsed) % kClockTickMicros;
+    return kClockTickMicros - intoTick;
+}
+
 int64_t ChangeDueMicros(int64_t handedOverMicros, int64_t untilClockTickMicros) {
     const int64_t intoTick =
         kClockTickMicros - std::clamp<int64_t>(untilClockTickMicros, 1, kClockTickMicros);

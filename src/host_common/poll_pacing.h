@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "services/time_of_day.h"
+
 // The last changes of the picture the host has seen, newest last.
 struct PictureHistory {
     static constexpr int kKept = 3;
@@ -67,6 +69,10 @@ constexpr int64_t kSoundWaitMicros = 1000;
 constexpr int64_t kAfterTickMicros = 300;
 // The time of day the game reads counts hundredths of a second.
 constexpr int64_t kClockTickMicros = 10000;
+
+// Microseconds from steadyMicros until the time of day the game reads
+// (started at start) takes its next value.
+int64_t UntilClockTickMicros(const TimeOfDayStart& start, int64_t steadyMicros);
 
 // When a change of the picture was due: the start of the tick of the time
 // of day in which the game handed it over (handedOverMicros, taken before

@@ -78,13 +78,8 @@ void TakeTimeOfDay() {
     host.timeOfDayTaken = true;
 }
 
-// Microseconds until the time of day the game reads takes its next value
-// (it counts hundredths of a second).
 int64_t UntilClockTick(int64_t steadyMicros) {
-    const int64_t elapsed = std::max<int64_t>(0, steadyMicros - host.timeOfDayStart.steadyMicros);
-    const int64_t intoTick =
-        (host.timeOfDayStart.microsSinceMidnight % kClockTickMicros + elapsed) % kClockTickMicros;
-    return kClockTickMicros - intoTick;
+    return UntilClockTickMicros(host.timeOfDayStart, steadyMicros);
 }
 
 // At the earliest the tone player's entry ends in this long.

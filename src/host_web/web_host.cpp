@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host_common/changed_area.h"
+#include "host_common/poll_pacing.h"
 #include "host_web/web_keys.h"
 #include "services/host.h"
 #include "services/machine_host.h"
@@ -48,22 +50,11 @@ void zirk_web_end(int exitStatus);
 namespace {
 
 constexpr int kPixelCount = kScreenWidth * kScreenHeight;
-// The poll's wait grows while the picture stands still and drops back at a
-// change or a key. Without a key only the running clock changes the
-// picture, once a second: once it has been seen to change twice a second
-// apart, the host sleeps until just before its next change and then looks
-// closely. A picture still for longer than the clock's period has no clock
-// on it: nothing changes it but a key, and a key ends any wait at once.
+// How long an idle poll waits is the pacing's rule (host_common/poll_pacing.h).
+// Where that rule would wait for an event alone, the page still gets a
+// turn that grows from a millisecond, doubling at each idle poll, to this.
 constexpr int kShortestWaitMillis = 1;
-constexpr int kLongestWaitMillis = 16;
-constexpr double kStillPictureMillis = 1500;
 constexpr int kLongestStillWaitMillis = 1000;
-constexpr double kClockPeriodMillis = 1000;
-constexpr double kClockEarlyMillis = 5;  // wakes this long before the change is due
-constexpr double kClockLateMillis = 30;  // gives up looking this long after it
-constexpr int kClockLookMillis = 2;      // the close look's wait
-// A change this soon after a key may be the key's doing.
-constexpr double kKeyEchoMillis = 200;
 // While a tone plays the audio output wakes the program as it goes.
 constexpr int kSoundWaitMillis = 20;
 // Samples rendered ahead of the output: enough to ride out a slow frame,
@@ -95,10 +86,11 @@ struct Speaker {
 struct HostState {
     PcKeyTranslator translator;
     int pollWaitMillis = kShortestWaitMillis;
-    double lastChangeMillis = 0;
-    double lastKeyMillis = -1e9;
-    double clockChangeMillis = -1e9;  // the last change no key or tone explains
-    bool clockRunning = false;        // two such changes a period apart: a running clock
+    PictureHistory pictureHistory;
+    // Keys went into the queue since the game last polled with none
+    // pending: the picture's next change is theirs, not the clock's.
+    bool keysUnseen = false;
+    bool clockReadSincePoll = false;  // the game read the time of day since its last poll
     double lastTurnMillis = 0;        // when the browser last had its turn
     int idlePolls = 0;
     TimeOfDayStart timeOfDay;
@@ -129,53 +121,23 @@ bool ShowPicture() {
 
     const uint8_t* pixels = ScreenPixels();
     const PaletteEntry* palette = ScreenPalette();
-    int top = 0;
-    int bottom = kScreenHeight - 1;
-    int left = 0;
-    int right = kScreenWidth - 1;
+    PixelRect changed{0, 0, kScreenWidth, kScreenHeight};
     if (picture.valid && std::memcmp(picture.shownPalette, palette, sizeof picture.shownPalette) == 0) {
-        top = kScreenHeight;
-        bottom = -1;
-        left = kScreenWidth;
-        right = -1;
-        for (int y = 0; y < kScreenHeight; ++y) {
-            const uint8_t* now = pixels + y * kScreenWidth;
-            const uint8_t* shown = picture.shownPixels + y * kScreenWidth;
-            if (std::memcmp(now, shown, kScreenWidth) == 0) continue;
-            top = std::min(top, y);
-            bottom = y;
-            int x = 0;
-            while (now[x] == shown[x]) ++x;
-            left = std::min(left, x);
-            x = kScreenWidth - 1;
-            while (now[x] == shown[x]) --x;
-            right = std::max(right, x);
-        }
-        if (bottom < 0) return false;
+        changed = ChangedRect(picture.shownPixels, pixels);
+        if (changed.width <= 0) return false;
     }
     uint32_t colours[kAttributeCount];
     for (int i = 0; i < kAttributeCount; ++i) colours[i] = Rgba(palette[i]);
-    for (int y = top; y <= bottom; ++y) {
+    for (int y = changed.y; y < changed.y + changed.height; ++y) {
         const int row = y * kScreenWidth;
-        for (int x = left; x <= right; ++x)
+        for (int x = changed.x; x < changed.x + changed.width; ++x)
             picture.rgba[row + x] = colours[pixels[row + x] & (kAttributeCount - 1)];
     }
     std::memcpy(picture.shownPixels, pixels, kPixelCount);
     std::memcpy(picture.shownPalette, palette, sizeof picture.shownPalette);
     picture.valid = true;
-    zirk_web_present(picture.rgba, left, top, right - left + 1, bottom - top + 1);
+    zirk_web_present(picture.rgba, changed.x, changed.y, changed.width, changed.height);
     return true;
-}
-
-void PictureChanged() {
-    const double now = zirk_web_now_millis();
-    host.pollWaitMillis = kShortestWaitMillis;
-    host.lastChangeMillis = now;
-    if (now - host.lastKeyMillis > kKeyEchoMillis && !SoundBusy()) {
-        const double apart = now - host.clockChangeMillis - kClockPeriodMillis;
-        host.clockRunning = apart > -kClockLateMillis && apart < kClockLateMillis;
-        host.clockChangeMillis = now;
-    }
 }
 
 // Frames at the sample rate in so many milliseconds.
@@ -256,7 +218,7 @@ bool TakeKeys() {
         }
     }
     if (keys.empty()) return false;
-    host.lastKeyMillis = zirk_web_now_millis();
+    host.keysUnseen = true;
     return true;
 }
 
@@ -269,17 +231,26 @@ void Wait(int millis) {
     host.lastTurnMillis = zirk_web_now_millis();
 }
 
+// Shows the picture if it changed, and tells the pacing when that change
+// was due.
+void ShowAndNote() {
+    const int64_t handedOver = SteadyMicros();
+    if (!ShowPicture()) return;
+    host.pollWaitMillis = kShortestWaitMillis;
+    NotePictureChange(host.pictureHistory,
+                      ChangeDueMicros(handedOver, UntilClockTickMicros(host.timeOfDay, handedOver)),
+                      host.keysUnseen);
+}
+
 // How long an idle poll sleeps, unless a key or the audio output wakes it.
 int IdleWaitMillis() {
-    const double now = zirk_web_now_millis();
-    const double due = host.clockChangeMillis + kClockPeriodMillis;
-    if (host.clockRunning) {
-        if (now < due - kClockEarlyMillis) return static_cast<int>(due - kClockEarlyMillis - now) + 1;
-        if (now < due + kClockLateMillis) return kClockLookMillis;
-        host.clockRunning = false;  // it stopped, or came at another time: look for it again
-    }
-    const bool still = now - host.lastChangeMillis > kStillPictureMillis;
-    return std::min(host.pollWaitMillis, still ? kLongestStillWaitMillis : kLongestWaitMillis);
+    const int64_t now = SteadyMicros();
+    const PacingInput input{now, UntilClockTickMicros(host.timeOfDay, now), false, host.clockReadSincePoll};
+    host.clockReadSincePoll = false;
+    const int64_t wait = PacingWaitMicros(host.pictureHistory, input);
+    if (wait == kWaitForEvent) return host.pollWaitMillis;
+    // Rounded up: a wait that ends early would only wake the program again.
+    return static_cast<int>(std::min<int64_t>((wait + 999) / 1000, kLongestStillWaitMillis));
 }
 
 }  // namespace
@@ -296,13 +267,15 @@ bool HostOpenDisplay() {
 
 void HostPoll() {
     FeedSpeaker();
-    if (ShowPicture()) PictureChanged();
-    if (TakeKeys()) host.pollWaitMillis = kShortestWaitMillis;
+    ShowAndNote();
+    TakeKeys();
     if (KeyboardPending() > 0) {
         host.idlePolls = 0;
         zirk_web_status(0, KeyboardPending());
         return;
     }
+    // The game has taken every key and drawn what they did.
+    host.keysUnseen = false;
     host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
     zirk_web_status(host.idlePolls, 0);
     Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis());
@@ -311,7 +284,7 @@ void HostPoll() {
     host.pollWaitMillis =
         keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestStillWaitMillis);
     FeedSpeaker();
-    if (ShowPicture()) PictureChanged();
+    ShowAndNote();
 }
 
 void HostWaitForSound() {
@@ -326,12 +299,15 @@ void HostWaitForSound() {
 void HostKeepAlive() {
     if (zirk_web_now_millis() - host.lastTurnMillis < kKeepAliveMillis) return;
     FeedSpeaker();
-    if (ShowPicture()) PictureChanged();
+    ShowAndNote();
     TakeKeys();
     Wait(0);
 }
 
-int32_t HostTimeOfDayCentiseconds() { return TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros()); }
+int32_t HostTimeOfDayCentiseconds() {
+    host.clockReadSincePoll = true;
+    return TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros());
+}
 
 void HostToneStarted(const ToneEntry& entry) {
     // With an audio output the entry is heard from the next frame rendered;
