@@ -132,14 +132,14 @@ class Bench:
     def level_one(self, browser):
         self.title(browser)
         browser.key("Enter", code="Enter", key_code=13, text="\r")
-        browser.wait_for_js("Module.zirk.keyLog.length >= 1 && Module.zirk.idlePolls >= 3 && "
-                            "Module.zirk.audio.pending.length == 0", "level 1")
+        browser.wait_for_js("zirkProbe.keyLog.length >= 1 && Module.zirk.idlePolls >= 3 && "
+                            "zirkProbe.pending.length == 0", "level 1")
 
     def first_picture(self):
         browser = self.open()
         try:
             self.title(browser)
-            return browser.evaluate("Module.zirk.pictureTimes[0]")
+            return browser.evaluate("zirkProbe.pictureTimes[0]")
         finally:
             browser.close()
 
@@ -150,15 +150,15 @@ class Bench:
             time.sleep(1.5)  # the audio output is made and has gone quiet
             forward = self.open_direction(browser)
             back = ARROWS[forward][0]
-            first_key = browser.evaluate("Module.zirk.keyTimes.length")
+            first_key = browser.evaluate("zirkProbe.keyTimes.length")
             for move in range(MOVES_PER_RUN):
                 name = forward if move % 2 == 0 else back
                 browser.key(name, key_code=ARROWS[name][1])
                 time.sleep(MOVE_SPACING_S)
             time.sleep(0.3)
-            keys = browser.evaluate(f"Module.zirk.keyTimes.slice({first_key})")
-            pictures = browser.evaluate("Module.zirk.pictureTimes")
-            clicks = browser.evaluate("Module.zirk.tones.filter(t => t.divisor != 0).map(t => t.at)")
+            keys = browser.evaluate(f"zirkProbe.keyTimes.slice({first_key})")
+            pictures = browser.evaluate("zirkProbe.pictureTimes")
+            clicks = browser.evaluate("zirkProbe.tones.filter(t => t.divisor != 0).map(t => t.at)")
         finally:
             browser.close()
         to_picture = [first_after(pictures, key) - key for key in keys]
@@ -168,10 +168,10 @@ class Bench:
     def open_direction(self, browser):
         """An arrow that moves the disc from the start cell (its picture changes)."""
         for name in ARROWS:
-            pictures = browser.evaluate("Module.zirk.pictureTimes.length")
+            pictures = browser.evaluate("zirkProbe.pictureTimes.length")
             browser.key(name, key_code=ARROWS[name][1])
             time.sleep(0.3)
-            if browser.evaluate("Module.zirk.pictureTimes.length") > pictures:
+            if browser.evaluate("zirkProbe.pictureTimes.length") > pictures:
                 # Back to the start cell.
                 browser.key(ARROWS[name][0], key_code=ARROWS[ARROWS[name][0]][1])
                 time.sleep(0.3)

@@ -153,7 +153,7 @@ class Page:
                                  "the title picture", timeout)
 
     def key_log(self):
-        return self.js("JSON.stringify(Module.zirk.keyLog)")
+        return self.js("JSON.stringify(zirkProbe.keyLog)")
 
     def press(self, name):
         key, code, key_code, text = KEYS[name]
@@ -161,16 +161,15 @@ class Page:
 
     def wait_taken(self, count, timeout=10.0):
         """Until the type-ahead queue has taken count keys in all and holds at most two."""
-        self.browser.wait_for_js(f"Module.zirk.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
+        self.browser.wait_for_js(f"zirkProbe.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
                                  f"key {count} taken", timeout)
 
     def wait_settled(self, timeout=10.0):
-        self.browser.wait_for_js("Module.zirk.keys.length == 0 && Module.zirk.pendingKeys == 0 && "
-                                 "Module.zirk.idlePolls >= 3 && Module.zirk.audio.pending.length == 0",
+        self.browser.wait_for_js("zirkProbe.settled()",
                                  "the program to settle", timeout)
 
     def picture(self):
-        return cdp.decode_picture(self.js("Module.zirk.pictureBase64()"))
+        return cdp.decode_picture(self.js("zirkProbe.pictureBase64()"))
 
     def audio_state(self):
         return self.js("Module.zirk.audio.context ? Module.zirk.audio.context.state : 'none'")
@@ -282,7 +281,7 @@ class BrowserTest(unittest.TestCase):
         wrong = play_script(self.page, self.reference, self.page.press, after=after)
         self.assertEqual(wrong, [])
         self.assertEqual(audio_states, {"after a move": "running", "idle": "suspended"})
-        tones = self.page.js("JSON.stringify(Module.zirk.tones.map(t => [t.divisor, t.units]))")
+        tones = self.page.js("JSON.stringify(zirkProbe.tones.map(t => [t.divisor, t.units]))")
         self.assertEqual(json.loads(tones), self.reference["tones"])
         self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
         self.assertFalse(self.page.js("document.getElementById('ended').hidden"))
@@ -346,17 +345,17 @@ class BrowserTest(unittest.TestCase):
         self.page.wait_taken(1)
         self.page.press("ArrowLeft")  # a blocked move: its sound starts the audio output
         # The level's clock runs: a picture a second.
-        self.browser.wait_for_js("Module.zirk.pictureTimes.length >= 3", "the running clock", 5)
+        self.browser.wait_for_js("zirkProbe.pictureTimes.length >= 3", "the running clock", 5)
         self.page.js(HIDE_PAGE % "true")
         time.sleep(0.1)
-        shown = self.page.js("Module.zirk.pictureTimes.length")
+        shown = self.page.js("zirkProbe.pictureTimes.length")
         time.sleep(1.6)
-        self.assertEqual(self.page.js("Module.zirk.pictureTimes.length"), shown)
+        self.assertEqual(self.page.js("zirkProbe.pictureTimes.length"), shown)
         self.assertNotEqual(self.page.audio_state(), "running")
         # Back in view: the whole picture again, and the clock goes on.
         self.page.js(HIDE_PAGE % "false")
-        self.browser.wait_for_js(f"Module.zirk.pictureTimes.length > {shown}", "the picture again", 2)
-        self.browser.wait_for_js(f"Module.zirk.pictureTimes.length > {shown + 1}", "the clock again", 2)
+        self.browser.wait_for_js(f"zirkProbe.pictureTimes.length > {shown}", "the picture again", 2)
+        self.browser.wait_for_js(f"zirkProbe.pictureTimes.length > {shown + 1}", "the clock again", 2)
         self.assertFalse(self.page.js("Module.zirk.ended"))
 
 # A gamepad for the page, in place of navigator.getGamepads(): the test
