@@ -21,6 +21,7 @@ import unittest
 from functools import partial
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
+import bidi
 import cdp
 
 SITE = ""  # the built folder
@@ -110,22 +111,25 @@ HIDE_PAGE = """Object.defineProperty(document, 'hidden', {configurable: true, ge
 document.dispatchEvent(new Event('visibilitychange'))"""
 
 
-def play_script(page, reference, press, after=lambda segment: None, skip=()):
+def play_script(page, reference, press, after=lambda segment: None, skip=(), taken=lambda segment, index: None):
     """Plays the reference's keys segment by segment with press(name), but
-    for those in skip; the settled pictures that differ from the reference's."""
+    for those in skip, calling taken(segment, index) once each key is taken;
+    the settled pictures that differ from the reference's."""
     masks = reference["masks"]
     log_length = len(json.loads(page.key_log()))
+    messages = len(page.browser.console_messages())
     wrong = []
     for number, segment in enumerate(reference["segments"]):
-        for name in segment["keys"]:
+        for index, name in enumerate(segment["keys"]):
             if name in skip:
                 continue
             press(name)
             log_length += 1
             page.wait_taken(log_length)
+            taken(segment, index)
         try:
             if segment["what"] == "end":
-                page.browser.wait_for_js("Module.zirk.ended", "the end of the program")
+                page.wait_ended(messages)
             else:
                 page.wait_settled()
         except cdp.BrowserError as error:
@@ -152,6 +156,12 @@ class Page:
         self.browser.wait_for_js("typeof Module != 'undefined' && Module.zirk && Module.zirk.idlePolls >= 3",
                                  "the title picture", timeout)
 
+    def wait_ended(self, since=0, timeout=10.0):
+        """Until the program's end line is in the console, among the messages from since on."""
+        self.browser.wait_until(lambda: any(text.startswith("program exited") for _, text in
+                                            self.browser.console_messages()[since:]), "the end of the program",
+                                timeout)
+
     def key_log(self):
         return self.js("JSON.stringify(zirkProbe.keyLog)")
 
@@ -161,12 +171,25 @@ class Page:
 
     def wait_taken(self, count, timeout=10.0):
         """Until the type-ahead queue has taken count keys in all and holds at most two."""
-        self.browser.wait_for_js(f"zirkProbe.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
-                                 f"key {count} taken", timeout)
+        try:
+            self.browser.wait_for_js(f"zirkProbe.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
+                                     f"key {count} taken", timeout)
+        except cdp.BrowserError as error:
+            raise cdp.BrowserError(f"{error}; the page: {self.state()}") from None
+
+    def state(self):
+        """How the page stands, for a failure's message."""
+        return self.js("""(() => { const z = Module.zirk, a = z.audio; return JSON.stringify({
+            keys: z.keys.length, pending: z.pendingKeys, idlePolls: z.idlePolls, taken: zirkProbe.keyLog.length,
+            hidden: document.hidden, mode: z.audioMode(), context: a.context && a.context.state, posted: a.posted,
+            played: a.played, cuts: a.cuts, refused: a.refused, failed: a.failed, asked: a.resumeAsked,
+            tonesPending: zirkProbe.pending.length}); })()""")
 
     def wait_settled(self, timeout=10.0):
-        self.browser.wait_for_js("zirkProbe.settled()",
-                                 "the program to settle", timeout)
+        try:
+            self.browser.wait_for_js("zirkProbe.settled()", "the program to settle", timeout)
+        except cdp.BrowserError as error:
+            raise cdp.BrowserError(f"{error}; the page: {self.state()}") from None
 
     def picture(self):
         return cdp.decode_picture(self.js("zirkProbe.pictureBase64()"))
@@ -318,7 +341,7 @@ class BrowserTest(unittest.TestCase):
                     self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][1]["rgb"],
                                                           []), 0)
                     continue
-                self.browser.wait_for_js("Module.zirk.ended", "the trap")
+                self.page.wait_ended(first_messages)
                 lines = [f"Fehler mit Fehlernummer =  {error}  bei der Durchführung von ZIRK 1.0!",
                          f"zirk: page hilfe.dat (hilfe.dat): {reason}"]
                 self.assertEqual(self.page.js("document.getElementById('report').textContent"), "\n".join(lines))
@@ -357,6 +380,176 @@ class BrowserTest(unittest.TestCase):
         self.browser.wait_for_js(f"zirkProbe.pictureTimes.length > {shown}", "the picture again", 2)
         self.browser.wait_for_js(f"zirkProbe.pictureTimes.length > {shown + 1}", "the clock again", 2)
         self.assertFalse(self.page.js("Module.zirk.ended"))
+
+def stream_samples(units):
+    """Samples at 48 kHz of an entry of so many sound units, as the player counts them."""
+    denominator = 1193180 * 22
+    return (units * 48000 * 65536 + denominator // 2) // denominator
+
+
+class EveryEngine:
+    """What the page must do alike in each engine: the title, whole games by
+    keys after the page was hidden and shown at each kind of moment, many
+    such flips, a stalled main thread during the tune, and the single file."""
+
+    engine = None  # cdp or bidi
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = load_reference()
+        cls.server = serve(SITE)
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        cls.browser = cls.engine.Browser(width=1280, height=960)
+        cls.addClassCleanup(cls.browser.close)
+        cls.addClassCleanup(cls.server.shutdown)
+        cls.browser.open_page()
+        cls.browser.viewport(1280, 960)
+        cls.page = Page(cls.browser)
+
+    def start(self, url=None):
+        self.messages = len(self.browser.console_messages())
+        self.browser.navigate(url or self.url)
+        self.page.wait_for_title()
+
+    def hide_and_show(self, hidden_for=0.3):
+        self.page.js(HIDE_PAGE % "true")
+        time.sleep(hidden_for)  # the hidden spell itself
+        self.page.js(HIDE_PAGE % "false")
+
+    def played(self):
+        return self.page.js("Module.zirk.audio.played")
+
+    def check_whole_game(self, wrong):
+        self.assertEqual(wrong, [])
+        tones = json.loads(self.page.js("JSON.stringify(zirkProbe.tones.map(t => [t.divisor, t.units]))"))
+        self.assertEqual(tones, self.reference["tones"])
+        self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
+        messages = self.browser.console_messages()[self.messages:]
+        self.assertEqual([m for m in messages if m[0] in ("error", "exception", "assert")], [])
+        # Closed before the end was told.
+        self.assertTrue(self.page.js("Module.zirk.audio.context == null && Module.zirk.audio.node == null"))
+
+    def test_1_title_picture(self):
+        self.start()
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][0]["rgb"], []), 0)
+
+    def test_2_hidden_and_shown_then_a_whole_game(self):
+        for moment in ("title", "help page", "level", "tune"):
+            with self.subTest(moment):
+                self.start()
+                flipped = {}
+
+                def flip():
+                    self.hide_and_show()
+                    flipped["played"] = self.played()
+
+                def after(segment):
+                    if segment["what"] == "help page" and moment == "help page":
+                        flip()
+                    if segment["what"] == "tally":
+                        # Sound after the flip: the output played the moves since.
+                        flipped["later"] = self.played()
+                        flipped["state"] = self.page.js("Module.zirk.audio.refused || Module.zirk.audio.failed")
+
+                def taken(segment, index):
+                    if moment == "level" and segment["what"] == "level 1 half way" and index == 5:
+                        flip()
+                    if moment == "tune" and segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
+                        flip()
+
+                if moment == "title":
+                    flip()
+                self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after,
+                                                  taken=taken))
+                self.assertGreater(flipped["later"], flipped["played"])
+                self.assertFalse(flipped["state"])
+
+    def test_3_many_flips_leave_the_game_playable_with_sound(self):
+        self.start()
+        state = {}
+
+        def taken(segment, index):
+            if segment["what"] == "level 1 half way" and index == 5:
+                self.page.js("""new Promise(done => {
+                    let flips = 0;
+                    const flip = () => {
+                      const hidden = flips % 2 == 0;
+                      Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+                      document.dispatchEvent(new Event('visibilitychange'));
+                      if (++flips < 400) setTimeout(flip, 2); else done();
+                    };
+                    flip();
+                })""")
+                state["played"] = self.played()
+
+        def after(segment):
+            if segment["what"] == "level 2":
+                state["later"] = self.played()
+
+        self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after, taken=taken))
+        self.assertFalse(self.page.js("document.hidden"))
+        self.assertGreater(state["later"], state["played"])
+
+    def test_4_a_stalled_page_cuts_no_note_of_the_tune(self):
+        self.start()
+        state = {}
+
+        def taken(segment, index):
+            if segment["what"] == "level 1 half way" and index == 0:
+                self.page.js("zirkProbe.startRecording()")
+            if segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
+                state["tones"] = self.page.js("zirkProbe.tones.length")
+                time.sleep(0.15)  # into the tune
+                self.page.js("(() => { const until = performance.now() + %s; while (performance.now() < until); })()"
+                             % os.environ.get("STALL", "60"))
+
+        def after(segment):
+            if segment["what"] == "level 2":
+                state["stretches"] = self.page.js("zirkProbe.recording = zirkProbe.recording || [], "
+                                                  "JSON.stringify(zirkProbe.soundingStretches(48))")
+                state["heard"] = self.page.js(f"JSON.stringify(zirkProbe.tones.slice({state['tones']} - 1)"
+                                              ".map(t => [t.divisor, t.units]))")
+                self.page.js("zirkProbe.recording = null")
+
+        self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after, taken=taken))
+        # The last click, then the tune: each note and its rest as the
+        # schedule has them (the click runs into the first note).
+        heard = json.loads(state["heard"])
+        click = max(index for index, tone in enumerate(heard) if tone == [3977, 2])
+        tune = heard[click + 1:]
+        self.assertEqual(sum(1 for divisor, _ in tune if divisor != 0), 5, heard)
+        groups = []
+        joined = False
+        for divisor, units in [[3977, 2]] + tune:
+            if divisor == 0:
+                joined = False
+                continue
+            if joined:
+                groups[-1] += stream_samples(units)
+            else:
+                groups.append(stream_samples(units))
+            joined = True
+        stretches = [length for _, length in json.loads(state["stretches"])]
+        self.assertGreaterEqual(len(stretches), len(groups), stretches)
+        for found, expected in zip(stretches[-len(groups):], groups):
+            self.assertAlmostEqual(found, expected, delta=48, msg=(stretches, groups))
+
+    def test_5_single_file_from_disk_with_sound(self):
+        self.start("file://" + os.path.join(SITE, "zirk.html"))
+        segments = self.reference["segments"]
+        self.assertEqual(quick_mismatch_count(self.page.picture(), segments[0]["rgb"], []), 0)
+        wrong = play_script(self.page, self.reference, self.page.press)
+        self.check_whole_game(wrong)
+        self.assertGreater(self.page.js("Module.zirk.audio.posted"), 0)
+
+
+class ChromiumGameTest(EveryEngine, unittest.TestCase):
+    engine = cdp
+
+
+class FirefoxGameTest(EveryEngine, unittest.TestCase):
+    engine = bidi
+
 
 # A gamepad for the page, in place of navigator.getGamepads(): the test
 # presses its buttons and moves its stick through window.testPad.
