@@ -7,7 +7,7 @@
 // host lets the speaker follow the clock and the game plays on silent.
 var zirkAudio = {
   audio: {context: null, node: null, played: 0, posted: 0, cuts: 0, resumeAsked: 0, refused: false,
-          idleTimer: 0, failed: false},
+          asleep: false, idleTimer: 0, failed: false},
 
   // The output may start only at a gesture: it is made at the first, and a
   // refused start is asked again at each one after.
@@ -59,8 +59,10 @@ var zirkAudio = {
   audioMode: function() {
     var audio = this.audio;
     if (!audio.node || document.hidden || audio.refused) return 0;
-    if (audio.context.state == 'running') return 1;
-    if (audio.resumeAsked && performance.now() - audio.resumeAsked > 400) {
+    if (audio.context.state == 'running' && !audio.asleep) return 1;
+    if (!audio.resumeAsked) {
+      this.resumeAudio(false);
+    } else if (performance.now() - audio.resumeAsked > 400) {
       this.audioRefused();
       return 0;
     }
@@ -84,7 +86,9 @@ var zirkAudio = {
   // browser allows what it refused before.
   resumeAudio: function(gesture) {
     var audio = this.audio;
-    if (audio.context.state == 'running' || (audio.resumeAsked && !gesture)) return;
+    // A context asked to sleep may still say it runs until it has.
+    if ((audio.context.state == 'running' && !audio.asleep) || (audio.resumeAsked && !gesture)) return;
+    audio.asleep = false;
     audio.resumeAsked = performance.now();
     var page = this;
     audio.context.resume().then(function() {
@@ -115,12 +119,17 @@ var zirkAudio = {
   // A running output costs a little even in silence: it stops after a
   // second with nothing to play.
   armIdleSuspend: function() {
-    var audio = this.audio;
+    var audio = this.audio, page = this;
     clearTimeout(audio.idleTimer);
     audio.idleTimer = setTimeout(function() {
       audio.idleTimer = 0;
-      if (audio.context && audio.played >= audio.posted) audio.context.suspend();
+      if (audio.context && audio.played >= audio.posted) page.sleepAudio();
     }, 1000);
+  },
+  sleepAudio: function() {
+    var audio = this.audio;
+    audio.asleep = true;
+    audio.context.suspend();
   },
   toneStarted: function(streamFrame, divisor, units) {
     if (this.probe) this.probe.tone(streamFrame, divisor, units);
@@ -131,7 +140,7 @@ var zirkAudio = {
     var audio = this.audio;
     if (document.hidden && audio.node) {
       this.flushAudio();
-      audio.context.suspend();
+      this.sleepAudio();
     }
     this.wake();
   },

@@ -143,6 +143,47 @@ def play_script(page, reference, press, after=lambda segment: None, skip=(), tak
     return wrong
 
 
+CONTROL_PLACE = """(() => {
+    const b = document.getElementById('fullscreen'), c = document.getElementById('screen');
+    const r = b.getBoundingClientRect(), p = c.getBoundingClientRect(), style = getComputedStyle(b);
+    const left = Math.max(r.left, p.left), top = Math.max(r.top, p.top);
+    const right = Math.min(r.right, p.right), bottom = Math.min(r.bottom, p.bottom);
+    return JSON.stringify({over: right > left && bottom > top, clip: [left, top, right - left, bottom - top],
+                           size: [r.width, r.height], shown: style.visibility == 'visible' && style.opacity > 0});
+})()"""
+
+
+def control_off_the_picture(test, browser, page, width, height):
+    """Moves the pointer over the page and checks that 3 s later the
+    full-screen control shows nowhere over the picture: a screenshot of the
+    picture under it is the same without it. The place is returned."""
+    browser.wait_for_js(f"window.innerWidth == {width} && window.innerHeight == {height}", f"{width} x {height}")
+    browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": width // 2, "y": height // 2})
+    place = json.loads(page.js(CONTROL_PLACE))
+    if not place["over"]:
+        test.assertTrue(place["shown"], f"the control beside the picture at {width} x {height}")
+        return place
+    left, top, clip_width, clip_height = place["clip"]
+    clip = {"x": left, "y": top, "width": clip_width, "height": clip_height, "scale": 1}
+
+    def shot():
+        return browser.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
+
+    def without():
+        page.js("document.getElementById('fullscreen').style.display = 'none'")
+        data = shot()
+        page.js("document.getElementById('fullscreen').style.display = ''")
+        return data
+
+    # While the pointer moves it shows over the picture's corner...
+    browser.wait_until(lambda: json.loads(page.js(CONTROL_PLACE))["shown"], "the control to show")
+    test.assertNotEqual(shot(), without(), f"the control while the pointer moves at {width} x {height}")
+    time.sleep(3.0)  # the time without movement that the control must not outlast
+    # ...and 3 s after the last movement nothing of it is left.
+    test.assertEqual(shot(), without(), f"the control over the picture at {width} x {height}")
+    return place
+
+
 class Page:
     """The page in the browser, and what its script tells about it."""
 
@@ -288,6 +329,24 @@ class BrowserTest(unittest.TestCase):
             return count;
         })()""")
         self.assertEqual(differing, 0)
+
+    def test_3_fullscreen_control_never_over_the_picture(self):
+        self.addCleanup(self.browser.viewport, 1280, 960)
+        # Where the picture fills the window the control can only lie over
+        # it; a wider window has room beside it.
+        for width, height, over in ((320, 240, True), (800, 600, True), (1280, 960, True), (1400, 900, False)):
+            with self.subTest(f"{width} x {height}"):
+                self.browser.viewport(width, height)
+                place = control_off_the_picture(self, self.browser, self.page, width, height)
+                self.assertEqual(place["over"], over, place)
+        # A double click on the picture toggles full screen.
+        self.browser.viewport(1280, 960)
+        for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2), ("mouseReleased", 2)):
+            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 640, "y": 480, "button": "left",
+                                                           "clickCount": count})
+        self.browser.wait_for_js("document.fullscreenElement != null", "full screen by a double click")
+        self.page.js("document.exitFullscreen()")
+        self.browser.wait_for_js("document.fullscreenElement == null", "the window again")
 
     def test_4_whole_run_matches_the_headless_host(self):
         audio_states = {}
@@ -534,6 +593,30 @@ class EveryEngine:
         for found, expected in zip(stretches[-len(groups):], groups):
             self.assertAlmostEqual(found, expected, delta=48, msg=(stretches, groups))
 
+    def test_6_a_click_as_the_output_falls_asleep_is_heard(self):
+        self.start()
+        level = next(segment for segment in self.reference["segments"] if segment["what"] == "level 1 half way")
+        # The way's first two moves (the blocked move before them is silent).
+        first_move, second_move = [name for name in level["keys"] if name.startswith("Arrow")][1:3]
+        self.page.press("Enter")
+        self.page.wait_taken(1)
+        self.browser.wait_for_js("Module.zirk.audio.node != null", "the output")
+        self.page.wait_settled()
+        self.page.press(first_move)  # a click the output plays
+        self.browser.wait_for_js("Module.zirk.audio.played > 0", "the click")
+        self.page.wait_settled()
+        heard = self.page.js("zirkProbe.tones.length")
+        # The move comes in the same turn as the output is put to sleep,
+        # while the context still says it runs.
+        self.page.js(f"""Module.zirk.sleepAudio();
+            window.dispatchEvent(new KeyboardEvent('keydown', {{key: '{second_move}', code: '{second_move}'}}));
+            window.dispatchEvent(new KeyboardEvent('keyup', {{key: '{second_move}', code: '{second_move}'}}));""")
+        self.page.wait_taken(3)
+        self.page.wait_settled()
+        self.assertEqual(self.page.js(f"JSON.stringify(zirkProbe.tones.slice({heard}).map(t => [t.divisor, t.units]))"),
+                         "[[3977,2]]")
+        self.assertEqual(self.page.js("Module.zirk.audio.context.state"), "running")
+
     def test_5_single_file_from_disk_with_sound(self):
         self.start("file://" + os.path.join(SITE, "zirk.html"))
         segments = self.reference["segments"]
@@ -660,6 +743,22 @@ class TouchTest(PhoneTest):
                 self.touch("touchStart", 5, 5)
                 self.touch("touchEnd")
                 self.browser.wait_until(self.controls_shown, "the controls again")
+
+    def test_1_fullscreen_control_beside_the_picture_on_a_phone(self):
+        for width, height in ((390, 844), (844, 390)):
+            with self.subTest(f"{width} x {height}"):
+                self.start(width, height)
+                self.browser.wait_until(self.controls_shown, "the touch controls")
+                place = control_off_the_picture(self, self.browser, self.page, width, height)
+                self.assertFalse(place["over"], place)
+                # Big enough for a finger, clear of the touch controls.
+                self.assertGreaterEqual(min(place["size"]), 48, place)
+                for selector in ["#dpad"] + [f"#actions button[data-key={key}]" for key in TOUCH_BUTTONS.values()]:
+                    apart = self.page.js(f"""(() => {{
+                        const a = document.querySelector('{selector}').getBoundingClientRect();
+                        const b = document.getElementById('fullscreen').getBoundingClientRect();
+                        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top; }})()""")
+                    self.assertTrue(apart, f"{selector} under the full-screen control at {width} x {height}")
 
     def test_2_held_direction_repeats_and_slides(self):
         self.start(390, 844)
