@@ -617,6 +617,39 @@ class EveryEngine:
                          "[[3977,2]]")
         self.assertEqual(self.page.js("Module.zirk.audio.context.state"), "running")
 
+    def test_7_a_refused_start_is_asked_again_at_the_next_key(self):
+        self.start()
+        level = next(segment for segment in self.reference["segments"] if segment["what"] == "level 1 half way")
+        moves = [name for name in level["keys"] if name.startswith("Arrow")][1:4]
+        self.page.press("Enter")
+        self.page.wait_taken(1)
+        self.browser.wait_for_js("Module.zirk.audio.node != null", "the output")
+        self.page.wait_settled()
+        # The browser refuses to start the output again once it slept.
+        self.page.js("""window.refuseSound = true;
+            const resume = AudioContext.prototype.resume;
+            AudioContext.prototype.resume = function() {
+              return window.refuseSound ? Promise.reject(new DOMException('not allowed', 'NotAllowedError'))
+                                        : resume.call(this); };
+            Module.zirk.sleepAudio();""")
+        self.browser.wait_for_js("Module.zirk.audio.context.state == 'suspended'", "the output asleep")
+        self.page.press(moves[0])
+        self.page.wait_taken(2)
+        self.browser.wait_for_js("Module.zirk.audio.refused", "the refusal")
+        self.page.wait_settled()  # the click passed silent, at its pace
+        played = self.played()
+        # Allowed again: the next key starts the sound, and its click is heard.
+        self.page.js("window.refuseSound = false")
+        self.page.press(moves[1])
+        self.page.wait_taken(3)
+        self.browser.wait_for_js("!Module.zirk.audio.refused && Module.zirk.audio.context.state == 'running'",
+                                 "the output started again")
+        self.page.press(moves[2])
+        self.page.wait_taken(4)
+        self.page.wait_settled()
+        self.assertGreater(self.played(), played)
+        self.assertEqual(self.page.js("zirkProbe.tones.filter(t => t.divisor == 3977).length"), 3)
+
     def test_5_single_file_from_disk_with_sound(self):
         self.start("file://" + os.path.join(SITE, "zirk.html"))
         segments = self.reference["segments"]
