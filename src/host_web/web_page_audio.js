@@ -59,7 +59,9 @@ var zirkAudio = {
   audioMode: function() {
     var audio = this.audio;
     if (!audio.node || document.hidden || audio.refused) return 0;
-    if (audio.context.state == 'running' && !audio.asleep) return 1;
+    // Asleep for want of anything to play: the next post wakes it.
+    if (audio.asleep || audio.context.state == 'running') return 1;
+    // Suspended by the browser: asked to go on.
     if (!audio.resumeAsked) {
       this.resumeAudio(false);
     } else if (performance.now() - audio.resumeAsked > 400) {

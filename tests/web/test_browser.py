@@ -358,6 +358,9 @@ class BrowserTest(unittest.TestCase):
                 audio_states["after a move"] = self.page.audio_state()
                 self.browser.wait_until(lambda: self.page.audio_state() == "suspended",
                                         "the audio output to stop", 3.0)
+                # It stays asleep while the level's clock goes on.
+                shown = self.page.js("zirkProbe.pictureTimes.length")
+                self.browser.wait_for_js(f"zirkProbe.pictureTimes.length >= {shown + 2}", "the clock", 5)
                 audio_states["idle"] = self.page.audio_state()
 
         wrong = play_script(self.page, self.reference, self.page.press, after=after)
