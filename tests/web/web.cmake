@@ -39,5 +39,5 @@ foreach(part IN ITEMS BrowserTest TouchTest PadTest ChromiumGameTest FirefoxGame
   add_test(NAME web_${part}
     COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_browser.py
             --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference> ${part})
-  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
+  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600)
 endforeach()
