@@ -653,6 +653,22 @@ class EveryEngine:
         self.assertGreater(self.played(), played)
         self.assertEqual(self.page.js("zirkProbe.tones.filter(t => t.divisor == 3977).length"), 3)
 
+    def test_8_a_key_held_as_the_page_got_the_focus_is_no_press(self):
+        self.start()
+        key = "(type, code, repeat) => window.dispatchEvent(new KeyboardEvent(type, {key: code, code: code, repeat: repeat}))"
+        # Esc held from before: only its repeats come, and the title stays.
+        self.page.js(f"""const key = {key};
+            key('keydown', 'Escape', true); key('keydown', 'Escape', true); key('keyup', 'Escape', false);
+            key('keydown', 'F3', false); key('keydown', 'F3', true); key('keyup', 'F3', false);""")
+        # F3 went down here: its repeat is one more press.
+        self.page.wait_taken(2)
+        self.page.press("F1")
+        self.page.wait_taken(3)
+        self.page.wait_settled()
+        self.assertEqual(json.loads(self.page.key_log()), [[0, 61], [0, 61], [0, 59]])
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][1]["rgb"], []), 0)
+        self.assertFalse(self.page.js("Module.zirk.ended"))
+
     def test_5_single_file_from_disk_with_sound(self):
         self.start("file://" + os.path.join(SITE, "zirk.html"))
         segments = self.reference["segments"]
