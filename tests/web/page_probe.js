@@ -11,8 +11,13 @@ window.zirkProbe = {
   pending: [],       // tones posted but not yet reached by the output
   playedFrames: 0,
   recording: null,   // the output's samples while recording, in blocks
+  lastKeys: [],      // the last few key events the window saw, for a failure's message
 
   keyDown: function() { this.keyTimes.push(performance.now()); },
+  sawKey: function(event) {
+    this.lastKeys.push([event.type, event.code, event.repeat, Math.round(performance.now())]);
+    if (this.lastKeys.length > 8) this.lastKeys.shift();
+  },
   picture: function() { this.pictureTimes.push(performance.now()); },
   keyTaken: function(bytes) { this.keyLog.push(bytes); },
   // frame: the stream frame the tone begins at, or -1 when it is heard now.
@@ -90,3 +95,4 @@ window.zirkProbe = {
     return stretches;
   },
 };
+['keydown', 'keyup'].forEach(type => window.addEventListener(type, event => zirkProbe.sawKey(event), true));

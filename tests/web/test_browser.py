@@ -224,7 +224,8 @@ class Page:
             keys: z.keys.length, pending: z.pendingKeys, idlePolls: z.idlePolls, taken: zirkProbe.keyLog.length,
             hidden: document.hidden, mode: z.audioMode(), context: a.context && a.context.state, posted: a.posted,
             played: a.played, cuts: a.cuts, refused: a.refused, failed: a.failed, asked: a.resumeAsked,
-            tonesPending: zirkProbe.pending.length}); })()""")
+            tonesPending: zirkProbe.pending.length, downs: zirkProbe.keyTimes.length,
+            lastKeys: zirkProbe.lastKeys}); })()""")
 
     def wait_settled(self, timeout=10.0):
         try:
