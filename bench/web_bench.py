@@ -16,7 +16,8 @@ maximum:
     worklet, over moves back and forth in level 1 (the page's own
     timestamps of the key-down, the picture and the worklet's report);
   - CPU summed over all Chromium processes (utime + stime from /proc over S
-    seconds, default 10), on the title, in level 1 with the clock running,
+    seconds, default 10), on the title, in level 1 with the clock running
+    (served, and from the single file on disk after two moves have sounded),
     and on a blank page measured the same way, once the page has stopped
     listening for pads; and on the title while it listens, in its first
     seconds (6 s of them);
@@ -115,6 +116,7 @@ class Bench:
     def __init__(self, site):
         self.server = serve(site)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
+        self.file_url = "file://" + os.path.join(os.path.abspath(site), "zirk.html")
 
     def open(self):
         browser = cdp.Browser()
@@ -124,22 +126,22 @@ class Bench:
         browser.send("Network.setCacheDisabled", {"cacheDisabled": True})
         return browser
 
-    def title(self, browser):
-        browser.navigate(self.url)
+    def title(self, browser, url=None):
+        browser.navigate(url or self.url)
         browser.wait_for_js("typeof Module != 'undefined' && Module.zirk && Module.zirk.idlePolls >= 3",
                             "the title picture")
 
-    def level_one(self, browser):
-        self.title(browser)
+    def level_one(self, browser, url=None):
+        self.title(browser, url)
         browser.key("Enter", code="Enter", key_code=13, text="\r")
-        browser.wait_for_js("Module.zirk.keyLog.length >= 1 && Module.zirk.idlePolls >= 3 && "
-                            "Module.zirk.audio.pending.length == 0", "level 1")
+        browser.wait_for_js("zirkProbe.keyLog.length >= 1 && Module.zirk.idlePolls >= 3 && "
+                            "zirkProbe.pending.length == 0", "level 1")
 
     def first_picture(self):
         browser = self.open()
         try:
             self.title(browser)
-            return browser.evaluate("Module.zirk.pictureTimes[0]")
+            return browser.evaluate("zirkProbe.pictureTimes[0]")
         finally:
             browser.close()
 
@@ -150,15 +152,15 @@ class Bench:
             time.sleep(1.5)  # the audio output is made and has gone quiet
             forward = self.open_direction(browser)
             back = ARROWS[forward][0]
-            first_key = browser.evaluate("Module.zirk.keyTimes.length")
+            first_key = browser.evaluate("zirkProbe.keyTimes.length")
             for move in range(MOVES_PER_RUN):
                 name = forward if move % 2 == 0 else back
                 browser.key(name, key_code=ARROWS[name][1])
                 time.sleep(MOVE_SPACING_S)
             time.sleep(0.3)
-            keys = browser.evaluate(f"Module.zirk.keyTimes.slice({first_key})")
-            pictures = browser.evaluate("Module.zirk.pictureTimes")
-            clicks = browser.evaluate("Module.zirk.tones.filter(t => t.divisor != 0).map(t => t.at)")
+            keys = browser.evaluate(f"zirkProbe.keyTimes.slice({first_key})")
+            pictures = browser.evaluate("zirkProbe.pictureTimes")
+            clicks = browser.evaluate("zirkProbe.tones.filter(t => t.divisor != 0).map(t => t.at)")
         finally:
             browser.close()
         to_picture = [first_after(pictures, key) - key for key in keys]
@@ -168,10 +170,10 @@ class Bench:
     def open_direction(self, browser):
         """An arrow that moves the disc from the start cell (its picture changes)."""
         for name in ARROWS:
-            pictures = browser.evaluate("Module.zirk.pictureTimes.length")
+            pictures = browser.evaluate("zirkProbe.pictureTimes.length")
             browser.key(name, key_code=ARROWS[name][1])
             time.sleep(0.3)
-            if browser.evaluate("Module.zirk.pictureTimes.length") > pictures:
+            if browser.evaluate("zirkProbe.pictureTimes.length") > pictures:
                 # Back to the start cell.
                 browser.key(ARROWS[name][0], key_code=ARROWS[ARROWS[name][0]][1])
                 time.sleep(0.3)
@@ -187,6 +189,11 @@ class Bench:
                 time.sleep(PAD_LISTENING_S)  # as old as the game's page when it is measured
             elif state in ("title", "listening"):
                 self.title(browser)
+            elif state == "level from disk":
+                # The single file: its audio output must fall asleep too.
+                self.level_one(browser, self.file_url)
+                browser.key("ArrowRight", key_code=39)
+                browser.key("ArrowDown", key_code=40)
             else:
                 self.level_one(browser)
             if state == "listening":
@@ -254,19 +261,19 @@ def main():
         latencies = [bench.latency() for _ in range(runs)]
         for index, (what, limit) in enumerate((("key to picture, median", 4.0),
                                                ("key to picture, 99th pct", 16.7),
-                                               ("key to click, median", 30.0))):
+                                               ("key to click, median", 10.0))):
             values = [run[index] for run in latencies]
             rows.append((what, summary(values, "ms", 2), "", f"<= {limit:g} ms",
                          verdict(statistics.median(values), limit)))
 
         print("== CPU and memory", flush=True)
         idle = {state: [bench.idle(state, arguments.seconds) for _ in range(runs)]
-                for state in ("blank", "title", "level", "listening")}
+                for state in ("blank", "title", "level", "level from disk", "listening")}
     finally:
         bench.server.shutdown()
     blank_cpu = statistics.median(run[0] for run in idle["blank"])
     blank_memory = statistics.median(run[1] for run in idle["blank"])
-    for state, limit in (("title", 0.2), ("level", 1.0)):
+    for state, limit in (("title", 0.2), ("level", 1.0), ("level from disk", 0.5)):
         shares = [run[0] for run in idle[state]]
         above = statistics.median(shares) - blank_cpu
         rows.append((f"CPU, {state}, all processes", summary(shares, "%", 2), f"{above:+.2f} points",

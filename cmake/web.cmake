@@ -17,8 +17,8 @@ target_compile_options(zirk_core PUBLIC -fexceptions -Oz)
 target_compile_options(zirk_core PUBLIC
   "-sEXCEPTION_CATCHING_ALLOWED=['_Z9TitleMenuv','_ZN12_GLOBAL__N_111CreateGridsER8MazeGridss']")
 
-# The audio output's processor goes into the page as text: an audio worklet
-# is loaded from a Blob, as a file path does not load from disk.
+# The audio output's processor goes into the page as text: the page loads
+# the worklet from a data URL, as a file path does not load from disk.
 set(ZIRK_WORKLET_SOURCE ${CMAKE_BINARY_DIR}/speaker_worklet_source.js)
 add_custom_command(OUTPUT ${ZIRK_WORKLET_SOURCE}
   COMMAND ${CMAKE_COMMAND} -DINPUT=${ZIRK_WEB_DIR}/speaker_worklet.js -DOUTPUT=${ZIRK_WORKLET_SOURCE}
@@ -38,8 +38,16 @@ add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/we
   ${ZIRK_WEB_DIR}/web_files.cpp)
 target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation zirk_host_rules)
 
+# The page's script, part by part; web_page.js, which joins them, comes last.
+set(ZIRK_WEB_PAGE_PARTS
+  ${ZIRK_WEB_DIR}/web_page_layout.js ${ZIRK_WEB_DIR}/web_page_keys.js ${ZIRK_WEB_DIR}/web_page_touch.js
+  ${ZIRK_WEB_DIR}/web_page_pad.js ${ZIRK_WEB_DIR}/web_page_audio.js ${ZIRK_WEB_DIR}/web_page.js)
+set(ZIRK_WEB_PAGE_PRE_JS)
+foreach(part IN LISTS ZIRK_WEB_PAGE_PARTS)
+  list(APPEND ZIRK_WEB_PAGE_PRE_JS "SHELL:--pre-js ${part}")
+endforeach()
 set(ZIRK_WEB_LINK_INPUTS
-  ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_disk.js ${ZIRK_WEB_DIR}/web_page.js
+  ${ZIRK_WEB_DIR}/web_library.js ${ZIRK_WEB_DIR}/web_disk.js ${ZIRK_WEB_PAGE_PARTS}
   ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
 set(ZIRK_WEB_LINK_OPTIONS
   -fexceptions -Oz
@@ -64,7 +72,7 @@ set(ZIRK_WEB_LINK_OPTIONS
   "SHELL:--js-library ${ZIRK_WEB_DIR}/web_disk.js"
   "SHELL:--pre-js ${ZIRK_WORKLET_SOURCE}"
   "SHELL:--pre-js ${ZIRK_PAGE_FILES_SOURCE}"
-  "SHELL:--pre-js ${ZIRK_WEB_DIR}/web_page.js")
+  ${ZIRK_WEB_PAGE_PRE_JS})
 
 function(zirk_web_program target directory)
   add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)

@@ -286,3 +286,27 @@ TEST_F(Sound, ToneCutShortByTheProgramEndHasStillStarted) {
 }
 
 }  // namespace
+
+TEST_F(Sound, QueuedEntriesAreFoundByNumberWhilePlayingAndNotAfter) {
+    // Given two clicks, the second queued after the first ended
+    PlayTone(300, 0.1f);
+    ToneEntry entry{};
+    // Then the one playing is number 0 and none follows it
+    EXPECT_EQ(SoundEntriesBegun(), 1);
+    ASSERT_TRUE(SoundQueuedEntry(0, entry));
+    EXPECT_EQ(entry.divisor, 3977);
+    EXPECT_EQ(entry.units, 2);
+    EXPECT_FALSE(SoundQueuedEntry(1, entry));
+    PlayTone(800, 0.1f);
+    EXPECT_EQ(SoundEntriesBegun(), 2);
+    EXPECT_FALSE(SoundQueuedEntry(0, entry));
+    ASSERT_TRUE(SoundQueuedEntry(1, entry));
+    EXPECT_EQ(entry.divisor, 1491);
+    // and once it has played, or after a stop, nothing is found
+    SoundAdvance(SoundFramesToNextChange());
+    EXPECT_FALSE(SoundQueuedEntry(1, entry));
+    PlayTone(300, 0.1f);
+    SoundStop();
+    EXPECT_EQ(SoundEntriesBegun(), 0);
+    EXPECT_FALSE(SoundQueuedEntry(2, entry));
+}

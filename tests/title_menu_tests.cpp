@@ -28,7 +28,7 @@ struct TitleText {
 const TitleText kTitleTexts[] = {
     {5, 33, "Z I R K   1 . 0"},
     {7, 30, "DAS TORKELWEG - SPIEL"},
-    {11, 25, "Freier Nachbau 2026 - C++ & SDL2"},
+    {11, 25, "Labyrinthspiel auf Zeit  -  2026"},
     {21, 16,
      "Spiel starten:         <ENTER>  - Taste dr\x81"
      "cken"},

@@ -27,11 +27,17 @@ void CloseLevel(ReplayRecorder& recorder) {
 std::string TallyWords(const std::vector<int32_t>& times) {
     std::string words;
     int64_t total = 0;
+    // Appended piece by piece: GCC's -O3 takes the joined temporaries for
+    // overlapping copies (a false -Wrestrict report).
     for (const int32_t seconds : times) {
-        words += (words.empty() ? "" : " ") + std::to_string(seconds);
+        if (!words.empty()) words += ' ';
+        words += std::to_string(seconds);
         total += seconds;
     }
-    return words + " (" + std::to_string(total) + " s)";
+    words += " (";
+    words += std::to_string(total);
+    words += " s)";
+    return words;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's audio output: plays the samples the page posts, in order,
 // and silence when it has none, and reports how far it has played, so that
-// the tone queue advances with what is heard.
+// the tone queue advances with what is heard. The page posts a tone whole
+// as soon as it is queued; a flush drops what is left and moves the count
+// on to where the page's stream goes on. Anything else is not the page's
+// and is left alone.
 class ZirkSpeaker extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -10,12 +13,13 @@ class ZirkSpeaker extends AudioWorkletProcessor {
     this.played = 0;   // samples of the stream played since the start
     this.port.onmessage = (message) => {
       const data = message.data;
-      if (data.flush) {
+      if (!data || typeof data != 'object') return;
+      if (data.type == 'samples' && data.samples instanceof Int16Array && data.samples.length > 0) {
+        this.blocks.push(data.samples);
+      } else if (data.type == 'flush' && Number.isFinite(data.played)) {
         this.blocks = [];
         this.offset = 0;
-        this.played = data.flush;
-      } else {
-        this.blocks.push(data.samples);
+        this.played = data.played;
       }
     };
   }

@@ -18,6 +18,7 @@
 #include "host_web/web_keys.h"
 #include "services/host.h"
 #include "services/machine_host.h"
+#include "services/speaker_model.h"
 #include "services/time_of_day.h"
 #include "shell/title_menu.h"
 
@@ -35,7 +36,12 @@ void zirk_web_present(const uint32_t* rgba, int x, int y, int width, int height)
 // audio output plays what is posted.
 int zirk_web_audio_mode();
 double zirk_web_audio_played();
+// Streams the output dropped (a hidden page, a flush): a new count means
+// the stream starts again at the output's position.
+double zirk_web_audio_cuts();
 void zirk_web_audio_post(const int16_t* samples, int count);
+// Drops what the output has not played yet.
+void zirk_web_audio_flush();
 void zirk_web_tone_started(double streamFrame, int divisor, int units);
 // How the program stands, for the tests: polls in a row that found nothing
 // to do, and keys in the type-ahead queue.
@@ -57,9 +63,10 @@ constexpr int kShortestWaitMillis = 1;
 constexpr int kLongestStillWaitMillis = 1000;
 // While a tone plays the audio output wakes the program as it goes.
 constexpr int kSoundWaitMillis = 20;
-// Samples rendered ahead of the output: enough to ride out a slow frame,
-// few enough that a tone's end is heard about when the program goes on.
-constexpr int64_t kAheadFrames = 1024;
+// The stream is rendered this far ahead of the output at most (a tone of
+// the longest kind is fed as it plays), in posts of at most kPostFrames.
+constexpr int64_t kAheadFrames = 10 * kSampleRate;
+constexpr int kPostFrames = kSampleRate / 4;
 // Long work that neither polls nor waits gives the browser its turn this
 // often, so that the page stays alive.
 constexpr double kKeepAliveMillis = 50;
@@ -78,9 +85,18 @@ struct Speaker {
     bool clockStarted = false;
     double clockStartMillis = 0;
     int64_t framesAccounted = 0;
-    // The stream: frames posted to the audio output.
-    int64_t rendered = 0;
-    std::vector<int16_t> samples = std::vector<int16_t>(kAheadFrames);
+    // The stream. Every entry of the tone queue is rendered and posted to
+    // the audio output as soon as it is queued; the queue itself advances
+    // only as the output reports what it has played, so the program waits
+    // for what is heard.
+    bool streaming = false;
+    double cuts = 0;        // the output's count of dropped streams, when last seen
+    int64_t posted = 0;     // stream frames posted
+    int64_t consumed = 0;   // stream frames the tone queue has advanced by
+    int64_t nextEntry = 0;  // the queue's number of the next entry to render
+    int64_t entryLeft = 0;  // frames of the entry being rendered not yet posted
+    SpeakerModel model;
+    std::vector<int16_t> samples = std::vector<int16_t>(kPostFrames);
 };
 
 struct HostState {
@@ -158,25 +174,80 @@ void AdvanceSilentSpeaker() {
     speaker.framesAccounted = due;
 }
 
-// Renders what the audio output will want next, entry by entry, so that
-// every entry begins at the start of a posted block.
-void FeedStream() {
-    const auto played = static_cast<int64_t>(zirk_web_audio_played());
-    speaker.rendered = std::max(speaker.rendered, played);
-    while (SoundBusy()) {
-        const int64_t room = kAheadFrames - (speaker.rendered - played);
-        if (room <= 0) break;
-        const int64_t toChange = SoundFramesToNextChange();
-        const int count = static_cast<int>(toChange > 0 ? std::min(room, toChange) : room);
-        SoundRender(speaker.samples.data(), count);
-        zirk_web_audio_post(speaker.samples.data(), count);
-        speaker.rendered += count;
+// The stream begins anew at the output's position: the tone now playing
+// passes in silence (its time still counts) and the next one is heard whole.
+void RestartStream(int64_t played) {
+    speaker.streaming = true;
+    speaker.posted = played;
+    speaker.consumed = played;
+    speaker.nextEntry = SoundEntriesBegun();
+    speaker.entryLeft = 0;
+    speaker.model = SpeakerModel{};
+    ToneEntry playing{};
+    if (SoundQueuedEntry(speaker.nextEntry - 1, playing)) {
+        // Not begun to be heard: it is heard whole.
+        if (SoundFramesToNextChange() == SoundUnitsToSamples(playing.units)) {
+            --speaker.nextEntry;
+        } else {
+            speaker.entryLeft = SoundFramesToNextChange();
+        }
     }
+}
+
+// Posts what the output will play next, from where the posts stand to the
+// end of the queue: a tone's remainder as it renders, then every entry
+// waiting, each begun at the stream frame where it will be heard.
+void PostAhead(int64_t played) {
+    while (speaker.posted - played < kAheadFrames) {
+        if (speaker.entryLeft == 0) {
+            ToneEntry entry{};
+            if (!SoundQueuedEntry(speaker.nextEntry, entry)) break;
+            ++speaker.nextEntry;
+            speaker.entryLeft = SoundUnitsToSamples(entry.units);
+            SpeakerStart(speaker.model, entry.divisor, speaker.entryLeft);
+        }
+        const int count = static_cast<int>(
+            std::min<int64_t>({speaker.entryLeft, kPostFrames, kAheadFrames - (speaker.posted - played)}));
+        SpeakerRender(speaker.model, speaker.samples.data(), count);
+        zirk_web_audio_post(speaker.samples.data(), count);
+        speaker.posted += count;
+        speaker.entryLeft -= count;
+    }
+}
+
+// The tone queue follows the output, entry by entry, so that an entry
+// begins at a known stream frame.
+void FollowStream(int64_t played) {
+    while (speaker.consumed < played && SoundBusy()) {
+        const int64_t toChange = SoundFramesToNextChange();
+        const int64_t count = toChange > 0 ? std::min(toChange, played - speaker.consumed) : 1;
+        SoundAdvance(count);
+        speaker.consumed += count;
+    }
+    speaker.consumed = std::max(speaker.consumed, played);
+}
+
+void FeedStream() {
+    const double cuts = zirk_web_audio_cuts();
+    const auto played = static_cast<int64_t>(zirk_web_audio_played());
+    if (!speaker.streaming || cuts != speaker.cuts) {
+        speaker.cuts = cuts;
+        RestartStream(played);
+    }
+    FollowStream(played);
+    // The queue stopped with frames of it still posted: they go too.
+    if (!SoundBusy() && speaker.posted > played) {
+        zirk_web_audio_flush();
+        speaker.cuts = zirk_web_audio_cuts();
+        RestartStream(static_cast<int64_t>(zirk_web_audio_played()));
+    }
+    PostAhead(played);
 }
 
 void FeedSpeaker() {
     speaker.mode = zirk_web_audio_mode();
     if (speaker.mode == 0) {
+        speaker.streaming = false;
         AdvanceSilentSpeaker();
     } else {
         speaker.clockStarted = false;
@@ -310,10 +381,11 @@ int32_t HostTimeOfDayCentiseconds() {
 }
 
 void HostToneStarted(const ToneEntry& entry) {
-    // With an audio output the entry is heard from the next frame rendered;
-    // the page logs it when the output gets there.
-    zirk_web_tone_started(speaker.mode == 0 ? -1.0 : static_cast<double>(speaker.rendered), entry.divisor,
-                          entry.units);
+    // The queue follows the stream: an entry begins where the stream stands
+    // (the output has played it, or is about to when the queue was idle).
+    zirk_web_tone_started(
+        speaker.mode == 0 || !speaker.streaming ? -1.0 : static_cast<double>(speaker.consumed), entry.divisor,
+        entry.units);
 }
 
 // The page records no games yet.

@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
     return event.kind;
   },
   zirk_web_key_pushed: function(first, second, length) {
-    zirkPage.keyLog.push(length == 1 ? [first] : [first, second]);
+    if (zirkPage.probe) zirkPage.probe.keyTaken(length == 1 ? [first] : [first, second]);
   },
   zirk_web_toggle_fullscreen: function() { zirkPage.toggleFullscreen(); },
   zirk_web_open_display: function() { return zirkPage.openDisplay(); },
@@ -25,6 +25,8 @@ mergeInto(LibraryManager.library, {
   },
   zirk_web_audio_mode: function() { return zirkPage.audioMode(); },
   zirk_web_audio_played: function() { return zirkPage.audio.played; },
+  zirk_web_audio_cuts: function() { return zirkPage.audio.cuts; },
+  zirk_web_audio_flush: function() { zirkPage.flushAudio(); },
   zirk_web_audio_post: function(samples, count) {
     zirkPage.postSamples(HEAP16.slice(samples >> 1, (samples >> 1) + count));
   },

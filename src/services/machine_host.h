@@ -54,6 +54,11 @@ void SoundAdvance(int64_t frameCount);
 bool SoundBusy();
 // Frames until the entry now playing ends (0 when idle).
 int64_t SoundFramesToNextChange();
+// The queue by number, for a host that renders ahead of the player: the
+// entries taken since the last stop, and an entry by its number (counted
+// from 0 at the last stop) while it plays or waits; false before or after.
+int64_t SoundEntriesBegun();
+bool SoundQueuedEntry(int64_t number, ToneEntry& entry);
 
 // ---- Random numbers (random.cpp) -----------------------------------------
 

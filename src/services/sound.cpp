@@ -28,6 +28,7 @@ struct TonePlayer {
     ToneEntry queue[kQueueCapacity] = {};
     int head = 0;
     int count = 0;
+    int64_t begun = 0;  // entries taken from the queue since the last stop
     bool playing = false;
     ToneEntry current = {};
     int64_t framesLeft = 0;
@@ -49,6 +50,7 @@ bool BeginNextEntry() {
     player.current = player.queue[player.head];
     player.head = (player.head + 1) % kQueueCapacity;
     --player.count;
+    ++player.begun;
     player.playing = true;
     player.framesLeft = SoundUnitsToSamples(player.current.units);
     SpeakerStart(player.speaker, player.current.divisor, player.framesLeft);
@@ -237,6 +239,23 @@ int64_t SoundFramesToNextChange() {
     // An entry waiting to begin plays whole from the next frame on.
     if (player.count > 0) return SoundUnitsToSamples(player.queue[player.head].units);
     return 0;
+}
+
+int64_t SoundEntriesBegun() {
+    const std::lock_guard<std::mutex> lock(playerMutex);
+    return player.begun;
+}
+
+bool SoundQueuedEntry(int64_t number, ToneEntry& entry) {
+    const std::lock_guard<std::mutex> lock(playerMutex);
+    const int64_t place = number - player.begun;
+    if (place == -1 && player.playing) {
+        entry = player.current;
+        return true;
+    }
+    if (place < 0 || place >= player.count) return false;
+    entry = player.queue[(player.head + place) % kQueueCapacity];
+    return true;
 }
 
 void SoundStop() { ClearPlayer(); }

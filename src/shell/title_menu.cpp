@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kDarkRed = 20;      // red 20, green 0, blue 0
 constexpr int32_t kWhite = 0x3F3F3F;  // 63 in every level
-constexpr char kCreditLine[] = "Freier Nachbau 2026 - C++ & SDL2";
+constexpr char kCreditLine[] = "Labyrinthspiel auf Zeit  -  2026";
 static_assert(sizeof kCreditLine - 1 == 32, "the credit line fills its 32 cells");
 
 void PrintAt(float row, float column, const char* text) {

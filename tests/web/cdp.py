@@ -14,6 +14,10 @@ import tempfile
 import threading
 import time
 
+# The tests' observer of the page (page_probe.js), given to every page
+# before its own script runs.
+PROBE_SOURCE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_probe.js")).read()
+
 
 class BrowserError(AssertionError):
     pass
@@ -131,6 +135,7 @@ class Browser:
                                  session=False)["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE_SOURCE})
         return target
 
     def viewport(self, width, height, scale=1, mobile=False):

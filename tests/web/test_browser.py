@@ -21,6 +21,7 @@ import unittest
 from functools import partial
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
+import bidi
 import cdp
 
 SITE = ""  # the built folder
@@ -110,22 +111,25 @@ HIDE_PAGE = """Object.defineProperty(document, 'hidden', {configurable: true, ge
 document.dispatchEvent(new Event('visibilitychange'))"""
 
 
-def play_script(page, reference, press, after=lambda segment: None, skip=()):
+def play_script(page, reference, press, after=lambda segment: None, skip=(), taken=lambda segment, index: None):
     """Plays the reference's keys segment by segment with press(name), but
-    for those in skip; the settled pictures that differ from the reference's."""
+    for those in skip, calling taken(segment, index) once each key is taken;
+    the settled pictures that differ from the reference's."""
     masks = reference["masks"]
     log_length = len(json.loads(page.key_log()))
+    messages = len(page.browser.console_messages())
     wrong = []
     for number, segment in enumerate(reference["segments"]):
-        for name in segment["keys"]:
+        for index, name in enumerate(segment["keys"]):
             if name in skip:
                 continue
             press(name)
             log_length += 1
             page.wait_taken(log_length)
+            taken(segment, index)
         try:
             if segment["what"] == "end":
-                page.browser.wait_for_js("Module.zirk.ended", "the end of the program")
+                page.wait_ended(messages)
             else:
                 page.wait_settled()
         except cdp.BrowserError as error:
@@ -137,6 +141,47 @@ def play_script(page, reference, press, after=lambda segment: None, skip=()):
             wrong.append(f"segment {number} ({segment['what']}): {count} pixels differ, first {first}")
         after(segment)
     return wrong
+
+
+CONTROL_PLACE = """(() => {
+    const b = document.getElementById('fullscreen'), c = document.getElementById('screen');
+    const r = b.getBoundingClientRect(), p = c.getBoundingClientRect(), style = getComputedStyle(b);
+    const left = Math.max(r.left, p.left), top = Math.max(r.top, p.top);
+    const right = Math.min(r.right, p.right), bottom = Math.min(r.bottom, p.bottom);
+    return JSON.stringify({over: right > left && bottom > top, clip: [left, top, right - left, bottom - top],
+                           size: [r.width, r.height], shown: style.visibility == 'visible' && style.opacity > 0});
+})()"""
+
+
+def control_off_the_picture(test, browser, page, width, height):
+    """Moves the pointer over the page and checks that 3 s later the
+    full-screen control shows nowhere over the picture: a screenshot of the
+    picture under it is the same without it. The place is returned."""
+    browser.wait_for_js(f"window.innerWidth == {width} && window.innerHeight == {height}", f"{width} x {height}")
+    browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": width // 2, "y": height // 2})
+    place = json.loads(page.js(CONTROL_PLACE))
+    if not place["over"]:
+        test.assertTrue(place["shown"], f"the control beside the picture at {width} x {height}")
+        return place
+    left, top, clip_width, clip_height = place["clip"]
+    clip = {"x": left, "y": top, "width": clip_width, "height": clip_height, "scale": 1}
+
+    def shot():
+        return browser.send("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
+
+    def without():
+        page.js("document.getElementById('fullscreen').style.display = 'none'")
+        data = shot()
+        page.js("document.getElementById('fullscreen').style.display = ''")
+        return data
+
+    # While the pointer moves it shows over the picture's corner...
+    browser.wait_until(lambda: json.loads(page.js(CONTROL_PLACE))["shown"], "the control to show")
+    test.assertNotEqual(shot(), without(), f"the control while the pointer moves at {width} x {height}")
+    time.sleep(3.0)  # the time without movement that the control must not outlast
+    # ...and 3 s after the last movement nothing of it is left.
+    test.assertEqual(shot(), without(), f"the control over the picture at {width} x {height}")
+    return place
 
 
 class Page:
@@ -152,8 +197,14 @@ class Page:
         self.browser.wait_for_js("typeof Module != 'undefined' && Module.zirk && Module.zirk.idlePolls >= 3",
                                  "the title picture", timeout)
 
+    def wait_ended(self, since=0, timeout=10.0):
+        """Until the program's end line is in the console, among the messages from since on."""
+        self.browser.wait_until(lambda: any(text.startswith("program exited") for _, text in
+                                            self.browser.console_messages()[since:]), "the end of the program",
+                                timeout)
+
     def key_log(self):
-        return self.js("JSON.stringify(Module.zirk.keyLog)")
+        return self.js("JSON.stringify(zirkProbe.keyLog)")
 
     def press(self, name):
         key, code, key_code, text = KEYS[name]
@@ -161,16 +212,29 @@ class Page:
 
     def wait_taken(self, count, timeout=10.0):
         """Until the type-ahead queue has taken count keys in all and holds at most two."""
-        self.browser.wait_for_js(f"Module.zirk.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
-                                 f"key {count} taken", timeout)
+        try:
+            self.browser.wait_for_js(f"zirkProbe.keyLog.length >= {count} && Module.zirk.pendingKeys <= 2",
+                                     f"key {count} taken", timeout)
+        except cdp.BrowserError as error:
+            raise cdp.BrowserError(f"{error}; the page: {self.state()}") from None
+
+    def state(self):
+        """How the page stands, for a failure's message."""
+        return self.js("""(() => { const z = Module.zirk, a = z.audio; return JSON.stringify({
+            keys: z.keys.length, pending: z.pendingKeys, idlePolls: z.idlePolls, taken: zirkProbe.keyLog.length,
+            hidden: document.hidden, mode: z.audioMode(), context: a.context && a.context.state, posted: a.posted,
+            played: a.played, cuts: a.cuts, refused: a.refused, failed: a.failed, asked: a.resumeAsked,
+            tonesPending: zirkProbe.pending.length, downs: zirkProbe.keyTimes.length,
+            lastKeys: zirkProbe.lastKeys}); })()""")
 
     def wait_settled(self, timeout=10.0):
-        self.browser.wait_for_js("Module.zirk.keys.length == 0 && Module.zirk.pendingKeys == 0 && "
-                                 "Module.zirk.idlePolls >= 3 && Module.zirk.audio.pending.length == 0",
-                                 "the program to settle", timeout)
+        try:
+            self.browser.wait_for_js("zirkProbe.settled()", "the program to settle", timeout)
+        except cdp.BrowserError as error:
+            raise cdp.BrowserError(f"{error}; the page: {self.state()}") from None
 
     def picture(self):
-        return cdp.decode_picture(self.js("Module.zirk.pictureBase64()"))
+        return cdp.decode_picture(self.js("zirkProbe.pictureBase64()"))
 
     def audio_state(self):
         return self.js("Module.zirk.audio.context ? Module.zirk.audio.context.state : 'none'")
@@ -267,6 +331,24 @@ class BrowserTest(unittest.TestCase):
         })()""")
         self.assertEqual(differing, 0)
 
+    def test_3_fullscreen_control_never_over_the_picture(self):
+        self.addCleanup(self.browser.viewport, 1280, 960)
+        # Where the picture fills the window the control can only lie over
+        # it; a wider window has room beside it.
+        for width, height, over in ((320, 240, True), (800, 600, True), (1280, 960, True), (1400, 900, False)):
+            with self.subTest(f"{width} x {height}"):
+                self.browser.viewport(width, height)
+                place = control_off_the_picture(self, self.browser, self.page, width, height)
+                self.assertEqual(place["over"], over, place)
+        # A double click on the picture toggles full screen.
+        self.browser.viewport(1280, 960)
+        for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2), ("mouseReleased", 2)):
+            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 640, "y": 480, "button": "left",
+                                                           "clickCount": count})
+        self.browser.wait_for_js("document.fullscreenElement != null", "full screen by a double click")
+        self.page.js("document.exitFullscreen()")
+        self.browser.wait_for_js("document.fullscreenElement == null", "the window again")
+
     def test_4_whole_run_matches_the_headless_host(self):
         audio_states = {}
 
@@ -277,12 +359,15 @@ class BrowserTest(unittest.TestCase):
                 audio_states["after a move"] = self.page.audio_state()
                 self.browser.wait_until(lambda: self.page.audio_state() == "suspended",
                                         "the audio output to stop", 3.0)
+                # It stays asleep while the level's clock goes on.
+                shown = self.page.js("zirkProbe.pictureTimes.length")
+                self.browser.wait_for_js(f"zirkProbe.pictureTimes.length >= {shown + 2}", "the clock", 5)
                 audio_states["idle"] = self.page.audio_state()
 
         wrong = play_script(self.page, self.reference, self.page.press, after=after)
         self.assertEqual(wrong, [])
         self.assertEqual(audio_states, {"after a move": "running", "idle": "suspended"})
-        tones = self.page.js("JSON.stringify(Module.zirk.tones.map(t => [t.divisor, t.units]))")
+        tones = self.page.js("JSON.stringify(zirkProbe.tones.map(t => [t.divisor, t.units]))")
         self.assertEqual(json.loads(tones), self.reference["tones"])
         self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
         self.assertFalse(self.page.js("document.getElementById('ended').hidden"))
@@ -319,7 +404,7 @@ class BrowserTest(unittest.TestCase):
                     self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][1]["rgb"],
                                                           []), 0)
                     continue
-                self.browser.wait_for_js("Module.zirk.ended", "the trap")
+                self.page.wait_ended(first_messages)
                 lines = [f"Fehler mit Fehlernummer =  {error}  bei der Durchführung von ZIRK 1.0!",
                          f"zirk: page hilfe.dat (hilfe.dat): {reason}"]
                 self.assertEqual(self.page.js("document.getElementById('report').textContent"), "\n".join(lines))
@@ -346,18 +431,261 @@ class BrowserTest(unittest.TestCase):
         self.page.wait_taken(1)
         self.page.press("ArrowLeft")  # a blocked move: its sound starts the audio output
         # The level's clock runs: a picture a second.
-        self.browser.wait_for_js("Module.zirk.pictureTimes.length >= 3", "the running clock", 5)
+        self.browser.wait_for_js("zirkProbe.pictureTimes.length >= 3", "the running clock", 5)
         self.page.js(HIDE_PAGE % "true")
         time.sleep(0.1)
-        shown = self.page.js("Module.zirk.pictureTimes.length")
+        shown = self.page.js("zirkProbe.pictureTimes.length")
         time.sleep(1.6)
-        self.assertEqual(self.page.js("Module.zirk.pictureTimes.length"), shown)
+        self.assertEqual(self.page.js("zirkProbe.pictureTimes.length"), shown)
         self.assertNotEqual(self.page.audio_state(), "running")
         # Back in view: the whole picture again, and the clock goes on.
         self.page.js(HIDE_PAGE % "false")
-        self.browser.wait_for_js(f"Module.zirk.pictureTimes.length > {shown}", "the picture again", 2)
-        self.browser.wait_for_js(f"Module.zirk.pictureTimes.length > {shown + 1}", "the clock again", 2)
+        self.browser.wait_for_js(f"zirkProbe.pictureTimes.length > {shown}", "the picture again", 2)
+        self.browser.wait_for_js(f"zirkProbe.pictureTimes.length > {shown + 1}", "the clock again", 2)
         self.assertFalse(self.page.js("Module.zirk.ended"))
+
+def stream_samples(units):
+    """Samples at 48 kHz of an entry of so many sound units, as the player counts them."""
+    denominator = 1193180 * 22
+    return (units * 48000 * 65536 + denominator // 2) // denominator
+
+
+class EveryEngine:
+    """What the page must do alike in each engine: the title, whole games by
+    keys after the page was hidden and shown at each kind of moment, many
+    such flips, a stalled main thread during the tune, and the single file."""
+
+    engine = None  # cdp or bidi
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = load_reference()
+        cls.server = serve(SITE)
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        cls.browser = cls.engine.Browser(width=1280, height=960)
+        cls.addClassCleanup(cls.browser.close)
+        cls.addClassCleanup(cls.server.shutdown)
+        cls.browser.open_page()
+        cls.browser.viewport(1280, 960)
+        cls.page = Page(cls.browser)
+
+    def start(self, url=None):
+        self.messages = len(self.browser.console_messages())
+        self.browser.navigate(url or self.url)
+        self.page.wait_for_title()
+
+    def hide_and_show(self, hidden_for=0.3):
+        self.page.js(HIDE_PAGE % "true")
+        time.sleep(hidden_for)  # the hidden spell itself
+        self.page.js(HIDE_PAGE % "false")
+
+    def played(self):
+        return self.page.js("Module.zirk.audio.played")
+
+    def check_whole_game(self, wrong):
+        self.assertEqual(wrong, [])
+        tones = json.loads(self.page.js("JSON.stringify(zirkProbe.tones.map(t => [t.divisor, t.units]))"))
+        self.assertEqual(tones, self.reference["tones"])
+        self.assertEqual(self.page.js("Module.zirk.exitStatus"), self.reference["exitStatus"])
+        messages = self.browser.console_messages()[self.messages:]
+        self.assertEqual([m for m in messages if m[0] in ("error", "exception", "assert")], [])
+        # Closed before the end was told.
+        self.assertTrue(self.page.js("Module.zirk.audio.context == null && Module.zirk.audio.node == null"))
+
+    def test_1_title_picture(self):
+        self.start()
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][0]["rgb"], []), 0)
+
+    def test_2_hidden_and_shown_then_a_whole_game(self):
+        for moment in ("title", "help page", "level", "tune"):
+            with self.subTest(moment):
+                self.start()
+                flipped = {}
+
+                def flip():
+                    self.hide_and_show()
+                    flipped["played"] = self.played()
+
+                def after(segment):
+                    if segment["what"] == "help page" and moment == "help page":
+                        flip()
+                    if segment["what"] == "tally":
+                        # Sound after the flip: the output played the moves since.
+                        flipped["later"] = self.played()
+                        flipped["state"] = self.page.js("Module.zirk.audio.refused || Module.zirk.audio.failed")
+
+                def taken(segment, index):
+                    if moment == "level" and segment["what"] == "level 1 half way" and index == 5:
+                        flip()
+                    if moment == "tune" and segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
+                        flip()
+
+                if moment == "title":
+                    flip()
+                self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after,
+                                                  taken=taken))
+                self.assertGreater(flipped["later"], flipped["played"])
+                self.assertFalse(flipped["state"])
+
+    def test_3_many_flips_leave_the_game_playable_with_sound(self):
+        self.start()
+        state = {}
+
+        def taken(segment, index):
+            if segment["what"] == "level 1 half way" and index == 5:
+                self.page.js("""new Promise(done => {
+                    let flips = 0;
+                    const flip = () => {
+                      const hidden = flips % 2 == 0;
+                      Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+                      document.dispatchEvent(new Event('visibilitychange'));
+                      if (++flips < 400) setTimeout(flip, 2); else done();
+                    };
+                    flip();
+                })""")
+                state["played"] = self.played()
+
+        def after(segment):
+            if segment["what"] == "level 2":
+                state["later"] = self.played()
+
+        self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after, taken=taken))
+        self.assertFalse(self.page.js("document.hidden"))
+        self.assertGreater(state["later"], state["played"])
+
+    def test_4_a_stalled_page_cuts_no_note_of_the_tune(self):
+        self.start()
+        state = {}
+
+        def taken(segment, index):
+            if segment["what"] == "level 1 half way" and index == 0:
+                self.page.js("zirkProbe.startRecording()")
+            if segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
+                state["tones"] = self.page.js("zirkProbe.tones.length")
+                time.sleep(0.15)  # into the tune
+                self.page.js("(() => { const until = performance.now() + %s; while (performance.now() < until); })()"
+                             % os.environ.get("STALL", "60"))
+
+        def after(segment):
+            if segment["what"] == "level 2":
+                state["stretches"] = self.page.js("zirkProbe.recording = zirkProbe.recording || [], "
+                                                  "JSON.stringify(zirkProbe.soundingStretches(48))")
+                state["heard"] = self.page.js(f"JSON.stringify(zirkProbe.tones.slice({state['tones']} - 1)"
+                                              ".map(t => [t.divisor, t.units]))")
+                self.page.js("zirkProbe.recording = null")
+
+        self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after, taken=taken))
+        # The last click, then the tune: each note and its rest as the
+        # schedule has them (the click runs into the first note).
+        heard = json.loads(state["heard"])
+        click = max(index for index, tone in enumerate(heard) if tone == [3977, 2])
+        tune = heard[click + 1:]
+        self.assertEqual(sum(1 for divisor, _ in tune if divisor != 0), 5, heard)
+        groups = []
+        joined = False
+        for divisor, units in [[3977, 2]] + tune:
+            if divisor == 0:
+                joined = False
+                continue
+            if joined:
+                groups[-1] += stream_samples(units)
+            else:
+                groups.append(stream_samples(units))
+            joined = True
+        stretches = [length for _, length in json.loads(state["stretches"])]
+        self.assertGreaterEqual(len(stretches), len(groups), stretches)
+        for found, expected in zip(stretches[-len(groups):], groups):
+            self.assertAlmostEqual(found, expected, delta=48, msg=(stretches, groups))
+
+    def test_6_a_click_as_the_output_falls_asleep_is_heard(self):
+        self.start()
+        level = next(segment for segment in self.reference["segments"] if segment["what"] == "level 1 half way")
+        # The way's first two moves (the blocked move before them is silent).
+        first_move, second_move = [name for name in level["keys"] if name.startswith("Arrow")][1:3]
+        self.page.press("Enter")
+        self.page.wait_taken(1)
+        self.browser.wait_for_js("Module.zirk.audio.node != null", "the output")
+        self.page.wait_settled()
+        self.page.press(first_move)  # a click the output plays
+        self.browser.wait_for_js("Module.zirk.audio.played > 0", "the click")
+        self.page.wait_settled()
+        heard = self.page.js("zirkProbe.tones.length")
+        # The move comes in the same turn as the output is put to sleep,
+        # while the context still says it runs.
+        self.page.js(f"""Module.zirk.sleepAudio();
+            window.dispatchEvent(new KeyboardEvent('keydown', {{key: '{second_move}', code: '{second_move}'}}));
+            window.dispatchEvent(new KeyboardEvent('keyup', {{key: '{second_move}', code: '{second_move}'}}));""")
+        self.page.wait_taken(3)
+        self.page.wait_settled()
+        self.assertEqual(self.page.js(f"JSON.stringify(zirkProbe.tones.slice({heard}).map(t => [t.divisor, t.units]))"),
+                         "[[3977,2]]")
+        self.assertEqual(self.page.js("Module.zirk.audio.context.state"), "running")
+
+    def test_7_a_refused_start_is_asked_again_at_the_next_key(self):
+        self.start()
+        level = next(segment for segment in self.reference["segments"] if segment["what"] == "level 1 half way")
+        moves = [name for name in level["keys"] if name.startswith("Arrow")][1:4]
+        self.page.press("Enter")
+        self.page.wait_taken(1)
+        self.browser.wait_for_js("Module.zirk.audio.node != null", "the output")
+        self.page.wait_settled()
+        # The browser refuses to start the output again once it slept.
+        self.page.js("""window.refuseSound = true;
+            const resume = AudioContext.prototype.resume;
+            AudioContext.prototype.resume = function() {
+              return window.refuseSound ? Promise.reject(new DOMException('not allowed', 'NotAllowedError'))
+                                        : resume.call(this); };
+            Module.zirk.sleepAudio();""")
+        self.browser.wait_for_js("Module.zirk.audio.context.state == 'suspended'", "the output asleep")
+        self.page.press(moves[0])
+        self.page.wait_taken(2)
+        self.browser.wait_for_js("Module.zirk.audio.refused", "the refusal")
+        self.page.wait_settled()  # the click passed silent, at its pace
+        played = self.played()
+        # Allowed again: the next key starts the sound, and its click is heard.
+        self.page.js("window.refuseSound = false")
+        self.page.press(moves[1])
+        self.page.wait_taken(3)
+        self.browser.wait_for_js("!Module.zirk.audio.refused && Module.zirk.audio.context.state == 'running'",
+                                 "the output started again")
+        self.page.press(moves[2])
+        self.page.wait_taken(4)
+        self.page.wait_settled()
+        self.assertGreater(self.played(), played)
+        self.assertEqual(self.page.js("zirkProbe.tones.filter(t => t.divisor == 3977).length"), 3)
+
+    def test_8_a_key_held_as_the_page_got_the_focus_is_no_press(self):
+        self.start()
+        key = "(type, code, repeat) => window.dispatchEvent(new KeyboardEvent(type, {key: code, code: code, repeat: repeat}))"
+        # Esc held from before: only its repeats come, and the title stays.
+        self.page.js(f"""const key = {key};
+            key('keydown', 'Escape', true); key('keydown', 'Escape', true); key('keyup', 'Escape', false);
+            key('keydown', 'F3', false); key('keydown', 'F3', true); key('keyup', 'F3', false);""")
+        # F3 went down here: its repeat is one more press.
+        self.page.wait_taken(2)
+        self.page.press("F1")
+        self.page.wait_taken(3)
+        self.page.wait_settled()
+        self.assertEqual(json.loads(self.page.key_log()), [[0, 61], [0, 61], [0, 59]])
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][1]["rgb"], []), 0)
+        self.assertFalse(self.page.js("Module.zirk.ended"))
+
+    def test_5_single_file_from_disk_with_sound(self):
+        self.start("file://" + os.path.join(SITE, "zirk.html"))
+        segments = self.reference["segments"]
+        self.assertEqual(quick_mismatch_count(self.page.picture(), segments[0]["rgb"], []), 0)
+        wrong = play_script(self.page, self.reference, self.page.press)
+        self.check_whole_game(wrong)
+        self.assertGreater(self.page.js("Module.zirk.audio.posted"), 0)
+
+
+class ChromiumGameTest(EveryEngine, unittest.TestCase):
+    engine = cdp
+
+
+class FirefoxGameTest(EveryEngine, unittest.TestCase):
+    engine = bidi
+
 
 # A gamepad for the page, in place of navigator.getGamepads(): the test
 # presses its buttons and moves its stick through window.testPad.
@@ -468,6 +796,22 @@ class TouchTest(PhoneTest):
                 self.touch("touchStart", 5, 5)
                 self.touch("touchEnd")
                 self.browser.wait_until(self.controls_shown, "the controls again")
+
+    def test_1_fullscreen_control_beside_the_picture_on_a_phone(self):
+        for width, height in ((390, 844), (844, 390)):
+            with self.subTest(f"{width} x {height}"):
+                self.start(width, height)
+                self.browser.wait_until(self.controls_shown, "the touch controls")
+                place = control_off_the_picture(self, self.browser, self.page, width, height)
+                self.assertFalse(place["over"], place)
+                # Big enough for a finger, clear of the touch controls.
+                self.assertGreaterEqual(min(place["size"]), 48, place)
+                for selector in ["#dpad"] + [f"#actions button[data-key={key}]" for key in TOUCH_BUTTONS.values()]:
+                    apart = self.page.js(f"""(() => {{
+                        const a = document.querySelector('{selector}').getBoundingClientRect();
+                        const b = document.getElementById('fullscreen').getBoundingClientRect();
+                        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top; }})()""")
+                    self.assertTrue(apart, f"{selector} under the full-screen control at {width} x {height}")
 
     def test_2_held_direction_repeats_and_slides(self):
         self.start(390, 844)

@@ -31,13 +31,15 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZIRK_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web)
 add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web build ${ZIRK_WEB_BUILD_DIR})
 set_tests_properties(web_build PROPERTIES FIXTURES_SETUP zirk_web_site LABELS web TIMEOUT 600)
-# The keyboard's, the touch controls' and the pad's runs, each in a browser
-# of its own, so that they can run at once.
-foreach(part IN ITEMS BrowserTest TouchTest PadTest)
+# The keyboard's, the touch controls' and the pad's runs, and the games
+# every engine must play alike (Chromium over its DevTools protocol,
+# Firefox ESR over WebDriver BiDi), each in a browser of its own, so that
+# they can run at once.
+foreach(part IN ITEMS BrowserTest TouchTest PadTest ChromiumGameTest FirefoxGameTest)
   add_test(NAME web_${part}
     COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_browser.py
             --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference> ${part})
-  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
+  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600)
 endforeach()
 add_test(NAME web_PageDiskTest COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_page_disk.py --site ${ZIRK_WEB_BUILD_DIR}/site --pages ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(web_PageDiskTest PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)

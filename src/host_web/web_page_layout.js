@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The picture: the canvas it is shown on, sharp at every size, and the
+// full-screen control, which never lies over it.
+var zirkLayout = {
+  canvas: null,
+  context: null,
+  picture: null,   // the 640 x 480 picture as the program gave it
+  enlarged: null,  // the picture at a whole multiple, for the sharp scale
+  imageData: null,
+  control: {over: false, timer: 0},
+
+  openDisplay: function() {
+    this.canvas = document.getElementById('screen');
+    if (!this.canvas) return false;
+    this.context = this.canvas.getContext('2d', {alpha: false});
+    this.picture = document.createElement('canvas');
+    this.picture.width = 640;
+    this.picture.height = 480;
+    this.pictureContext = this.picture.getContext('2d', {alpha: false});
+    this.enlarged = document.createElement('canvas');
+    this.layout();
+    return true;
+  },
+  // The canvas fills the window keeping 4:3, in whole device pixels.
+  layout: function() {
+    if (!this.canvas) return;
+    // The room for the picture: all of the window, or with the touch
+    // controls beside it (landscape) or below it (portrait), never over it.
+    var roomWidth = window.innerWidth, roomHeight = window.innerHeight, left = 0, top = 0;
+    var controls = document.getElementById('touch');
+    if (controls) controls.className = '';
+    if (this.touch.shown && controls) {
+      if (roomWidth > roomHeight) {
+        var side = Math.min(Math.max(roomWidth * 0.22, 150), 240);
+        roomWidth -= 2 * side;
+        left = side;
+        controls.className = 'landscape';
+        controls.style.setProperty('--side', side + 'px');
+      } else {
+        var below = Math.min(Math.max(roomHeight * 0.4, 170), 320);
+        roomHeight -= below;
+        controls.className = 'portrait';
+        controls.style.setProperty('--below', below + 'px');
+      }
+    }
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio);
+    var height = Math.floor(width * 3 / 4);
+    width = Math.max(1, Math.round(height * 4 / 3));
+    height = Math.max(1, height);
+    this.canvas.width = width;
+    this.canvas.height = height;
+    this.canvas.style.width = width / ratio + 'px';
+    this.canvas.style.height = height / ratio + 'px';
+    this.canvas.style.left = left + (roomWidth - width / ratio) / 2 + 'px';
+    this.canvas.style.top = top + (roomHeight - height / ratio) / 2 + 'px';
+    this.placeFullscreenControl(left, top, roomWidth, roomHeight, width / ratio, height / ratio);
+    this.render();
+  },
+  // Sharp at every size: a whole multiple by repeating pixels, anything in
+  // between by scaling smoothly down from the next whole multiple above.
+  // Only the rectangle x, y, w, h of the picture changed (all of it when
+  // none is given): only what it covers on the canvas is drawn again.
+  render: function(x, y, w, h) {
+    if (!this.context || !this.imageData) return;
+    if (x === undefined) {
+      x = 0, y = 0, w = 640, h = 480;
+    }
+    var width = this.canvas.width, height = this.canvas.height;
+    var multiple = Math.ceil(width / 640);
+    var source = this.picture, scale = 1;
+    if (width % 640 != 0 && multiple > 1) {
+      if (this.enlarged.width != 640 * multiple) {
+        this.enlarged.width = 640 * multiple;
+        this.enlarged.height = 480 * multiple;
+        this.enlargedContext = this.enlarged.getContext('2d', {alpha: false});
+      }
+      this.enlargedContext.imageSmoothingEnabled = false;
+      this.enlargedContext.drawImage(this.picture, x, y, w, h, x * multiple, y * multiple, w * multiple,
+                                     h * multiple);
+      source = this.enlarged;
+      scale = multiple;
+    }
+    var context = this.context, across = width / 640, down = height / 480;
+    context.imageSmoothingEnabled = width % 640 != 0;
+    context.imageSmoothingQuality = 'high';
+    if (w == 640 && h == 480) {
+      context.drawImage(source, 0, 0, width, height);
+      return;
+    }
+    // A smooth scale blends each pixel with its neighbours: the source
+    // reaches two pixels further, the drawing stays inside the changed
+    // rectangle's own canvas pixels.
+    var left = Math.max(0, x - 2), top = Math.max(0, y - 2);
+    var right = Math.min(640, x + w + 2), bottom = Math.min(480, y + h + 2);
+    context.save();
+    context.beginPath();
+    context.rect(Math.floor(x * across), Math.floor(y * down), Math.ceil((x + w) * across) - Math.floor(x * across),
+                 Math.ceil((y + h) * down) - Math.floor(y * down));
+    context.clip();
+    context.drawImage(source, left * scale, top * scale, (right - left) * scale, (bottom - top) * scale,
+                      left * across, top * down, (right - left) * across, (bottom - top) * down);
+    context.restore();
+  },
+  present: function(rgba, x, y, width, height) {
+    if (!this.imageData || this.imageData.data.buffer !== HEAPU8.buffer) {
+      this.imageData = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+    }
+    this.pictureContext.putImageData(this.imageData, 0, 0, x, y, width, height);
+    this.render(x, y, width, height);
+    if (this.probe) this.probe.picture();
+  },
+  toggleFullscreen: function() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function() {});
+    } else {
+      document.documentElement.requestFullscreen().catch(function() {});
+    }
+  },
+
+  // The control goes in a corner of the room the picture leaves, below it
+  // or beside it, or beside the touch controls. Where there is none it lies
+  // over the picture's corner, shown only while the pointer moves and gone
+  // two seconds after.
+  placeFullscreenControl: function(left, top, roomWidth, roomHeight, shownWidth, shownHeight) {
+    var button = document.getElementById('fullscreen');
+    if (!button) return;
+    var width = button.offsetWidth, height = button.offsetHeight, margin = 4;
+    var pageWidth = window.innerWidth, pageHeight = window.innerHeight;
+    var freeBelow = (roomHeight - shownHeight) / 2, freeBeside = (roomWidth - shownWidth) / 2;
+    var right = null, bottom = null;
+    if (freeBelow >= height + 2 * margin || freeBeside >= width + 2 * margin) {
+      // The room's own corner, below or beside the picture.
+      right = pageWidth - (left + roomWidth) + margin;
+      bottom = pageHeight - (top + roomHeight) + margin;
+    } else if (left > 0 && left >= width + 2 * margin && pageHeight / 2 + 70 + height + 2 * margin <= pageHeight) {
+      // Beside the touch controls, under their buttons.
+      right = margin;
+      bottom = margin;
+    }
+    var over = right === null;
+    if (over) {
+      right = pageWidth - (left + roomWidth) + freeBeside + margin;
+      bottom = pageHeight - (top + roomHeight) + freeBelow + margin;
+    }
+    button.style.right = right + 'px';
+    button.style.bottom = bottom + 'px';
+    this.control.over = over;
+    button.classList.toggle('over', over);
+  },
+  // A pointer moving over the page shows a control that lies over the
+  // picture, for two seconds after its last movement.
+  wakeControl: function(event) {
+    if (!this.control.over || event.pointerType == 'touch') return;
+    var button = document.getElementById('fullscreen'), control = this.control;
+    button.classList.add('awake');
+    clearTimeout(control.timer);
+    control.timer = setTimeout(function() {
+      control.timer = 0;
+      button.classList.remove('awake');
+    }, 2000);
+  },
+  startLayout: function() {
+    var page = this;
+    window.addEventListener('resize', this.layout.bind(this));
+    window.addEventListener('pointermove', this.wakeControl.bind(this), {passive: true});
+    var button = document.getElementById('fullscreen');
+    if (button) button.addEventListener('click', function() { page.toggleFullscreen(); button.blur(); });
+    var screen = document.getElementById('screen');
+    if (screen) screen.addEventListener('dblclick', function() { page.toggleFullscreen(); });
+  },
+};
