@@ -45,3 +45,8 @@ PadDirection PadRepeatDue(PadRepeat& repeat, uint64_t nowMillis, bool keyQueued)
 uint64_t PadNextRepeatMillis(const PadRepeat& repeat) {
     return repeat.held == PadDirection::kNone ? 0 : repeat.nextMillis;
 }
+
+uint64_t PadNextLookMillis(const PadRepeat& repeat, uint64_t nowMillis) {
+    if (repeat.held == PadDirection::kNone) return 0;
+    return repeat.nextMillis > nowMillis ? repeat.nextMillis : nowMillis + kPadRepeatRetryMillis;
+}

@@ -42,3 +42,10 @@ void PadReleased(PadRepeat& repeat, PadDirection direction);
 PadDirection PadRepeatDue(PadRepeat& repeat, uint64_t nowMillis, bool keyQueued);
 // When the next repeat is due; 0 when nothing is held.
 uint64_t PadNextRepeatMillis(const PadRepeat& repeat);
+
+// A host that looks at the repeat by a timer of its own (the browser's
+// page) looks again at this time: when the next repeat is due, or, when one
+// is due already and a queued key holds it back, a short while on; 0 when
+// nothing is held.
+constexpr uint64_t kPadRepeatRetryMillis = 10;
+uint64_t PadNextLookMillis(const PadRepeat& repeat, uint64_t nowMillis);

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <emscripten/emscripten.h>
+
 #include "host_common/changed_area.h"
+#include "host_common/pad_rules.h"
 #include "host_common/poll_pacing.h"
 #include "host_web/web_keys.h"
 #include "services/host.h"
@@ -403,6 +406,38 @@ void HostEnd(int exitStatus) {
     zirk_web_end(exitStatus);
     // The page parks the program in a wait that never ends.
     std::abort();
+}
+
+// What the page's pad and touch controls ask of the module (pad_rules.h),
+// so that they follow the desktop's rules: the stick's direction, and when
+// a held direction repeats. Directions are PadDirection's numbers, 0 for
+// none; a source is the page's own number for the control that holds one
+// (touch 0, pad 1).
+namespace {
+PadRepeat heldRepeats[2];
+PadRepeat& HeldRepeat(int source) { return heldRepeats[source == 1 ? 1 : 0]; }
+uint64_t PageMillis(double millis) { return millis > 0 ? static_cast<uint64_t>(millis) : 0; }
+}  // namespace
+
+extern "C" {
+// Axes as the Gamepad API gives them, -1 to 1.
+EMSCRIPTEN_KEEPALIVE int zirk_web_stick_direction(double x, double y, int previous) {
+    const auto axis = [](double value) { return static_cast<int>(std::clamp(value, -1.0, 1.0) * 32767.0); };
+    return static_cast<int>(StickDirection(axis(x), axis(y), static_cast<PadDirection>(previous)));
+}
+EMSCRIPTEN_KEEPALIVE void zirk_web_hold(int source, int direction, double nowMillis) {
+    PadPressed(HeldRepeat(source), static_cast<PadDirection>(direction), PageMillis(nowMillis));
+}
+EMSCRIPTEN_KEEPALIVE void zirk_web_release(int source) { HeldRepeat(source) = {}; }
+// 1 when the held direction's repeat goes now; keyQueued: the page or the
+// program still holds a key.
+EMSCRIPTEN_KEEPALIVE int zirk_web_repeat_due(int source, double nowMillis, int keyQueued) {
+    return PadRepeatDue(HeldRepeat(source), PageMillis(nowMillis), keyQueued != 0) != PadDirection::kNone;
+}
+// When the page's timer looks at the repeat again; 0 when nothing is held.
+EMSCRIPTEN_KEEPALIVE double zirk_web_next_repeat_look(int source, double nowMillis) {
+    return static_cast<double>(PadNextLookMillis(HeldRepeat(source), PageMillis(nowMillis)));
+}
 }
 
 int main() { TitleMenu(); }

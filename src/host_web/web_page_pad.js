@@ -13,11 +13,6 @@ var zirkPad = {
   padArrows: [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight']],
   pad: {timer: 0, pressed: {}, stick: null, listening: false, until: 0, ending: 0},
   padListenMs: 10000,
-  // As on the desktop: the stick steers once it is this far out, until it
-  // is back within stickOff or another direction is pushed clearly further.
-  stickOn: 16000 / 32767,
-  stickOff: 10000 / 32767,
-  stickSwitch: 6000 / 32767,
   pollPad: function() {
     var pad = this.pad;
     var pads = Array.prototype.filter.call(navigator.getGamepads ? navigator.getGamepads() : [], Boolean);
@@ -45,14 +40,11 @@ var zirkPad = {
         page.keyEvent(2, name, name, {});
       }
     });
-    var x = gamepad.axes[0] || 0, y = gamepad.axes[1] || 0;
-    var horizontal = pad.stick == 'ArrowLeft' || pad.stick == 'ArrowRight';
-    var along = horizontal ? Math.abs(x) : Math.abs(y), across = horizontal ? Math.abs(y) : Math.abs(x);
-    if (!pad.stick || along < this.stickOff || across > along + this.stickSwitch) {
-      pad.stick = null;
-      if (Math.max(Math.abs(x), Math.abs(y)) > this.stickOn) {
-        pad.stick = Math.abs(x) > Math.abs(y) ? (x < 0 ? 'ArrowLeft' : 'ArrowRight') : (y < 0 ? 'ArrowUp' : 'ArrowDown');
-      }
+    // The stick's dead zone and hysteresis are the desktop's, from the module.
+    if (typeof Module._zirk_web_stick_direction == 'function') {
+      var previous = pad.stick ? this.directions.indexOf(pad.stick) : 0;
+      pad.stick = this.directions[Module._zirk_web_stick_direction(gamepad.axes[0] || 0, gamepad.axes[1] || 0,
+                                                                    previous)] || null;
     }
     var direction = pad.stick;
     this.padArrows.forEach(function(entry) {

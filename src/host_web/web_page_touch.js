@@ -2,29 +2,40 @@
 // The touch controls beside or below the picture, and the held direction's
 // repeat that they share with the pad.
 var zirkTouch = {
-  // A held direction repeats as on the desktop's pad: at once, after half a
-  // second, then every 50 ms; a repeat waits while the program still has a
-  // key to read, so that letting go stops the disc where it is.
-  repeatDelay: 500,
-  repeatInterval: 50,
+  // A held direction repeats as on the desktop's pad, by the module's rule
+  // (zirk_web_hold and the calls beside it in web_host.cpp): at once, after
+  // a delay, then at an interval; a repeat waits while the program still
+  // has a key to read, so that letting go stops the disc where it is.
   holds: {},  // by source ('touch', 'pad'): {name, timer}
+  directions: ['', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'],
+  sources: {touch: 0, pad: 1},
   hold: function(source, name) {
     var held = this.holds[source];
     if (held && held.name == name) return;
     this.release(source);
-    var page = this, hold = {name: name, timer: 0};
+    var page = this, hold = {name: name, timer: 0}, number = this.sources[source];
     this.holds[source] = hold;
     this.keyEvent(1, name, name, {});
-    hold.timer = setTimeout(function repeat() {
-      if (page.keys.length == 0 && page.pendingKeys == 0) page.keyEvent(1, name, name, {repeat: true});
-      hold.timer = setTimeout(repeat, page.repeatInterval);
-    }, this.repeatDelay);
+    if (typeof Module._zirk_web_hold != 'function') return;  // the module is not there yet
+    Module._zirk_web_hold(number, this.directions.indexOf(name), performance.now());
+    var lookAgain = function() {
+      var look = Module._zirk_web_next_repeat_look(number, performance.now());
+      if (look) hold.timer = setTimeout(repeat, Math.max(0, look - performance.now()));
+    };
+    var repeat = function() {
+      var queued = page.keys.length > 0 || page.pendingKeys > 0;
+      if (Module._zirk_web_repeat_due(number, performance.now(), queued ? 1 : 0))
+        page.keyEvent(1, name, name, {repeat: true});
+      lookAgain();
+    };
+    lookAgain();
   },
   release: function(source) {
     var held = this.holds[source];
     if (!held) return;
     clearTimeout(held.timer);
     delete this.holds[source];
+    if (typeof Module._zirk_web_release == 'function') Module._zirk_web_release(this.sources[source]);
     this.keyEvent(2, held.name, held.name, {});
   },
 

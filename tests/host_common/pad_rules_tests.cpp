@@ -49,8 +49,11 @@ TEST(PadRepeat, AtOnceThenAfterTheDelayThenAtTheIntervalWhileNothingIsQueued) {
     PadPressed(repeat, D::kLeft, 1000);
     EXPECT_EQ(PadNextRepeatMillis(repeat), 1000 + kPadRepeatDelayMillis);
     EXPECT_EQ(PadRepeatDue(repeat, 1000 + kPadRepeatDelayMillis - 1, false), D::kNone);
-    // Due, but a key still queued holds it back until the game took it.
+    EXPECT_EQ(PadNextLookMillis(repeat, 1200), 1000 + kPadRepeatDelayMillis);
+    // Due, but a key still queued holds it back until the game took it; a
+    // timer looks again 10 ms on.
     EXPECT_EQ(PadRepeatDue(repeat, 1000 + kPadRepeatDelayMillis, true), D::kNone);
+    EXPECT_EQ(PadNextLookMillis(repeat, 1000 + kPadRepeatDelayMillis), 1000 + kPadRepeatDelayMillis + 10);
     EXPECT_EQ(PadRepeatDue(repeat, 1000 + kPadRepeatDelayMillis + 7, false), D::kLeft);
     EXPECT_EQ(PadNextRepeatMillis(repeat), 1000 + kPadRepeatDelayMillis + 7 + kPadRepeatIntervalMillis);
     EXPECT_EQ(PadRepeatDue(repeat, PadNextRepeatMillis(repeat) - 1, false), D::kNone);
@@ -60,6 +63,7 @@ TEST(PadRepeat, AtOnceThenAfterTheDelayThenAtTheIntervalWhileNothingIsQueued) {
     EXPECT_NE(PadNextRepeatMillis(repeat), 0u);
     PadReleased(repeat, D::kLeft);
     EXPECT_EQ(PadNextRepeatMillis(repeat), 0u);
+    EXPECT_EQ(PadNextLookMillis(repeat, 5000), 0u);
     EXPECT_EQ(PadRepeatDue(repeat, 1000000, false), D::kNone);
 }
 
