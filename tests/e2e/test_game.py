@@ -31,7 +31,12 @@ def speaker_hz(frequency):
 class LevelRecord:
     def __init__(self, level):
         self.level = level
-        self.start = None  # wall-clock time the level appeared (monotonic)
+        # When the level appeared (monotonic): after the last screenshot
+        # without it began, before the first with it ended. On a loaded
+        # machine a screenshot may take a second, so the moment is kept as
+        # those bounds rather than guessed between them.
+        self.start_low = None
+        self.start_high = None
         self.exit = None  # when the exit move was typed
         self.accepted_moves = 0
         self.shown_time = None  # the time its strip box shows afterwards
@@ -116,7 +121,7 @@ class WholeGameTest(unittest.TestCase):
             f"clock field {harness.clock_field(picture, level)!r}")
 
         picture, before = game.wait_for(level_started, f"level {level} with its marker", timeout=10)
-        record.start = (before + picture.taken_at) / 2
+        record.start_low, record.start_high = before, picture.done_at
         cls.findings["walls"] += maze.wall_findings(picture)
         cls.findings["marker"] += maze.marker_findings(picture, *start_cell)
         cls.check_strip(picture, level)
@@ -162,15 +167,17 @@ class WholeGameTest(unittest.TestCase):
     @classmethod
     def check_running_clock(cls, picture, record):
         shown = harness.clock_field(picture, record.level)
-        elapsed = picture.taken_at - record.start
+        # The picture shows a moment between its dump's start and end.
+        shortest = picture.taken_at - record.start_high
+        longest = picture.done_at - record.start_low
         try:
             value = int(shown)
         except ValueError:
             cls.findings["clock"].append(f"level {record.level}: the clock field shows {shown!r}")
             return
-        if shown != f"{value:4d}" or abs(value - elapsed) > 1.0:
+        if shown != f"{value:4d}" or value < shortest - 1.0 or value > longest + 1.0:
             cls.findings["clock"].append(f"level {record.level}: the running clock shows {shown!r} "
-                                         f"{elapsed:.2f} s into the level")
+                                         f"{shortest:.2f} to {longest:.2f} s into the level")
 
     @classmethod
     def check_strip(cls, picture, level):
@@ -202,10 +209,13 @@ class WholeGameTest(unittest.TestCase):
             return
         if record.shown_time is None:
             record.shown_time = value
-            measured = record.exit - record.start
-            if shown != f"{value:4d}" or abs(value - measured) > 1.0:
+            # The level's end is read after the exit move was typed and
+            # before this picture (the next level or the tally) was taken.
+            shortest = record.exit - record.start_high
+            longest = picture.done_at - record.start_low
+            if shown != f"{value:4d}" or value < shortest - 1.0 or value > longest + 1.0:
                 cls.findings["clock"].append(f"level {box}: its box shows {shown!r}, the level took "
-                                             f"{measured:.2f} s by the wall clock")
+                                             f"{shortest:.2f} to {longest:.2f} s by the wall clock")
         elif value != record.shown_time:
             cls.findings["clock"].append(f"box {box} changed from {record.shown_time} to {value}")
 
