@@ -70,7 +70,10 @@ bool PrepareOutput(int width, int height, bool integerScale) {
         textureWidth /= 2;
         textureHeight /= 2;
     }
-    SDL_SetTextureScaleMode(r.output, SDL_ScaleModeLinear);
+    // Copied one to one, the texture needs no filter; stretched, it is
+    // filtered linearly.
+    SDL_SetTextureScaleMode(r.output, textureWidth == width && textureHeight == height ? SDL_ScaleModeNearest
+                                                                                       : SDL_ScaleModeLinear);
     r.outputWidth = width;
     r.outputHeight = height;
     r.textureWidth = textureWidth;
