@@ -11,6 +11,7 @@
 #include "host_common/replay_session.h"
 #include "host_sdl/host_options.h"
 #include "host_sdl/replay_files.h"
+#include "host_sdl/steady_clock.h"
 #include "services/host.h"
 #include "services/machine.h"
 #include "services/machine_host.h"
@@ -26,12 +27,6 @@ struct ReplayState {
 };
 
 ReplayState replays;
-
-int64_t SteadyMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The host's time since the game's start in microseconds, at the replay's speed.
 int64_t PlayedMicros() { return (SteadyMicros() - replays.gameStartMicros) * replays.speed; }
