@@ -3,7 +3,6 @@
 #include "host_sdl/sdl_replay.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
