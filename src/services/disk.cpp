@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "services/disk.h"
 
+// Windows has its own form of these calls, in disk_windows.cpp.
+#ifndef _WIN32
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -103,3 +106,5 @@ std::vector<std::string> DiskDirectoryNames(const std::string& directory) {
     closedir(listing);
     return names;
 }
+
+#endif  // _WIN32
