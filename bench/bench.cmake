@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The benchmark's pieces, built with -DZIRK_BENCHMARKS=ON (bench/run builds
-# and runs them and prints the table; README, "Performance"):
+# and runs them and prints the table; docs/performance.md, "Summary"):
 #   - ZIRK_BENCHMARK_TRACE: the SDL host records key, picture and click
 #     times into the file named by ZIRK_TRACE_FILE (bench/host_trace.cpp);
 #   - ZIRK_HOST_PACING=OFF: the SDL host with every wait zero, to measure

@@ -13,11 +13,11 @@ file(GLOB_RECURSE core_files
   ${SOURCE_DIR}/src/shell/*.cpp ${SOURCE_DIR}/src/shell/*.h
   ${SOURCE_DIR}/src/game/*.cpp ${SOURCE_DIR}/src/game/*.h)
 # Printing, files, directories, the clock, threads, processes, signals and
-# the host libraries. The machine's disk (and its Windows form) is the one
-# unit that may reach the file system, and the prelude reads the C library's
-# headers only to poison their calls.
+# the host libraries. The prelude reads the C library's headers only to
+# poison their calls; every other file is checked, the machine's disk too
+# (it reaches the files through the host).
 set(platform "SDL[^>\"]*|emscripten[^>\"]*|windows\\.h|chrono|thread|future|condition_variable|cstdio|stdio\\.h|iostream|fstream|filesystem|cstdlib|stdlib\\.h|ctime|time\\.h|csignal|signal\\.h|unistd\\.h|fcntl\\.h|dirent\\.h|pthread\\.h|poll\\.h|termios\\.h|sys/[^>\"]*")
-set(exempt "/src/services/(disk(_windows)?\\.cpp|core_prelude\\.h)$")
+set(exempt "/src/services/core_prelude\\.h$")
 # Any other header in angle brackets must be one the prelude reads: a
 # standard header read after the poison may meet a poisoned name inside
 # itself (<memory> and <sstream> do).

@@ -7,7 +7,7 @@
 #   share/applications/<id>.desktop            the menu entry
 #   share/metainfo/<id>.metainfo.xml           the software-centre entry
 #   share/icons/hicolor/<size>/apps/<id>.*     the icon, SVG and PNGs
-#   share/doc/zirk/                            the licence texts, README, the pages as UTF-8 text
+#   share/doc/zirk/                            the licence texts, README, NEWS, docs/, the pages as UTF-8 text
 option(ZIRK_FHS_GAMES "Install as a distribution's game: games/zirk, pages in share/games/zirk/, that path built in" OFF)
 
 set(ZIRK_APP_ID io.github.zirk.Zirk)
@@ -18,8 +18,9 @@ if(ZIRK_FHS_GAMES)
   # is absolute, so it is built into the program.
   set(ZIRK_INSTALL_BINARY_DIR games)
   set(ZIRK_INSTALL_PAGE_DIR ${CMAKE_INSTALL_DATADIR}/games/zirk)
+  set(ZIRK_INSTALLED_PAGE_DIR_DEFINITION ZIRK_INSTALLED_PAGE_DIR="${CMAKE_INSTALL_PREFIX}/${ZIRK_INSTALL_PAGE_DIR}/")
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/host_sdl/host_options.cpp APPEND PROPERTY
-    COMPILE_DEFINITIONS ZIRK_INSTALLED_PAGE_DIR="${CMAKE_INSTALL_PREFIX}/${ZIRK_INSTALL_PAGE_DIR}/")
+    COMPILE_DEFINITIONS ${ZIRK_INSTALLED_PAGE_DIR_DEFINITION})
 else()
   # A relocatable install: the game finds its pages as ../share/zirk/ from
   # its binary's directory, so the layout has to keep that relation.
@@ -49,8 +50,12 @@ install(DIRECTORY ${ZIRK_DATA_SOURCE}/icons/hicolor
 # as UTF-8 text, for reading and searching outside the game.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${ZIRK_DATA_SOURCE}/hilfe.txt ${ZIRK_DATA_SOURCE}/info.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-foreach(document src/services/FONT-LICENSE.md README.md)
+foreach(document src/services/FONT-LICENSE.md README.md NEWS)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${document})
     install(FILES ${PROJECT_SOURCE_DIR}/${document} DESTINATION ${CMAKE_INSTALL_DOCDIR})
   endif()
 endforeach()
+# The notes README points to, in the same relation to it.
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+endif()

@@ -34,7 +34,8 @@ add_custom_command(OUTPUT ${ZIRK_PAGE_FILES_SOURCE}
   DEPENDS ${ZIRK_WEB_PAGES} ${PROJECT_SOURCE_DIR}/cmake/web_files_to_js.cmake VERBATIM)
 add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FILES_SOURCE})
 
-add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp)
+add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp
+  ${ZIRK_WEB_DIR}/web_files.cpp)
 target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation)
 
 set(ZIRK_WEB_LINK_INPUTS
@@ -88,3 +89,13 @@ add_custom_command(OUTPUT ${ZIRK_SITE_DIR}/zirk.html
           ${ZIRK_SITE_DIR}/zirk.js ${ZIRK_SITE_DIR}/zirk.wasm ${ZIRK_SITE_DIR}/zirk.html
   DEPENDS zirk_web ${ZIRK_WEB_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_single_page.py)
 add_custom_target(zirk_web_pages ALL DEPENDS ${ZIRK_SITE_DIR}/index.html ${ZIRK_SITE_DIR}/zirk.html)
+
+# The page links to its licence and its source (GPL-2 section 3): both go
+# beside it, the source as the release tarball of the committed tree under
+# a name that does not change with the version. Outside a git checkout the
+# tarball is that of the tree as it stands.
+add_custom_target(zirk_web_source ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/LICENSE ${ZIRK_SITE_DIR}/LICENSE.txt
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/release --out ${CMAKE_BINARY_DIR}/release
+          --copy ${ZIRK_SITE_DIR}/zirk-source.tar.gz
+  VERBATIM)

@@ -8,7 +8,8 @@ src/services/font_8x16.inc from GNU Unifont (tools/make_font.py).
     tests/generated_files.py OUTPUT_DIR [UNIFONT_HEX]
 
 Exit status 0 when all are current, 1 when one is stale, 77 (skipped) when
-Unifont is not installed.
+Unifont is not installed, or is another version than the one the committed
+font was made from (the Debian package's build says which).
 """
 import pathlib
 import re
@@ -55,6 +56,16 @@ def main():
         for line in stale:
             print("stale:", line)
         return 1 if stale else 77
+    # Another Unifont changes glyphs: the committed copy stays the font, and
+    # only the version it was made from is compared with it. A hex file
+    # named on the command line is always compared.
+    named, installed = named_unifont_version(), installed_unifont_version()
+    if len(sys.argv) == 2 and not installed.startswith("(") and installed != named:
+        print(f"unifont {installed} is installed, the committed font was made from unifont {named}: "
+              f"the font is not compared, src/services/font_8x16.inc is used as it is")
+        for line in stale:
+            print("stale:", line)
+        return 1 if stale else 77
     font = out / "font_8x16.inc"
     with open(font, "wb") as made:
         subprocess.run([sys.executable, str(ROOT / "tools" / "make_font.py"), str(hex_path)], stdout=made,
@@ -62,7 +73,7 @@ def main():
     committed = ROOT / "src" / "services" / "font_8x16.inc"
     if committed.read_bytes() != font.read_bytes():
         stale.append(f"{committed.relative_to(ROOT)} differs from {font}, made from {hex_path}; FONT-LICENSE.md "
-                     f"names unifont {named_unifont_version()}, installed is {installed_unifont_version()}")
+                     f"names unifont {named}, installed is {installed}")
 
     for line in stale:
         print("stale:", line)

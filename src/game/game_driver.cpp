@@ -7,6 +7,7 @@
 #include "game/maze.h"
 #include "game/maze_drawing.h"
 #include "game/player_run.h"
+#include "services/host.h"
 #include "services/machine.h"
 #include "services/rounding.h"
 #include "shell/key_reader.h"
@@ -47,6 +48,7 @@ void ShowFinalTally(const LevelTable& table) {
     PrintFormatted(" Ben\x94tigte Gesamtzeit: ##### Sekunden ", totalTime);
     MoveCursor(kTallyRow + 4, kTallyColumn + 3);
     PrintText(" Weiter mit der <ESCAPE> - Taste ", true);
+    HostGameTally(&table.levelTime[1], kLevelCount);
 
     KeyCode code = 0;
     do {
@@ -57,6 +59,7 @@ void ShowFinalTally(const LevelTable& table) {
 }  // namespace
 
 void PlayGame(int16_t& difficulty) {
+    HostGameStarted(difficulty);
     Reseed(1.0);  // every game's mazes follow from this
     LevelTable table = MakeLevelTable(ScaleFactorFor(difficulty));
     DrawLevelStrip(table);
@@ -72,10 +75,15 @@ void PlayGame(int16_t& difficulty) {
         BuildMaze(grid, size.columnCount, size.rowCount, size.entranceRow);
         const CellPixelSize cellPixels = DrawMaze(grid, kPlayfield, colour);
         const LevelRun run{level, size.entranceRow, colour, cellPixels};
-        if (PlayerRun(grid, run, table.levelTime[level]) == RunOutcome::kAbandoned) return;
+        HostLevelStarted(level);
+        if (PlayerRun(grid, run, table.levelTime[level]) == RunOutcome::kAbandoned) {
+            HostGameEnded();
+            return;
+        }
         // One key pressed towards the end of the run, as during the tune,
         // is dropped; any further ones reach the next level.
         PollKey();
     }
     ShowFinalTally(table);
+    HostGameEnded();
 }

@@ -4,15 +4,18 @@
 #include <getopt.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
-#include "host_sdl/settings_file.h"
+#include "host_common/printable_text.h"
+#include "host_sdl/user_environment.h"
 
 #ifndef ZIRK_VERSION
 #error "ZIRK_VERSION (the project's version) must be defined by the build"
@@ -28,11 +31,17 @@ constexpr std::array kOptions = {
                       "show the version and the platform and exit"},
     CommandLineOption{CommandLineOptionId::Fullscreen, "fullscreen", '\0', nullptr, "start in full screen"},
     CommandLineOption{CommandLineOptionId::Window, "window", '\0', nullptr, "start in a window"},
+    CommandLineOption{CommandLineOptionId::Window, "no-fullscreen", '\0', nullptr, "the same as --window"},
     CommandLineOption{CommandLineOptionId::Scale, "scale", '\0', "N",
                       "open the window at N x 640 x 480, N from 1 to 8"},
     CommandLineOption{CommandLineOptionId::IntegerScale, "integer-scale", '\0', nullptr,
                       "show the picture at whole multiples, in black bars"},
+    CommandLineOption{CommandLineOptionId::NoIntegerScale, "no-integer-scale", '\0', nullptr,
+                      "fill the window, whatever the settings say"},
     CommandLineOption{CommandLineOptionId::Mute, "mute", '\0', nullptr, "start with the sound off"},
+    CommandLineOption{CommandLineOptionId::NoMute, "no-mute", '\0', nullptr,
+                      "start with the sound on, whatever the settings say"},
+    CommandLineOption{CommandLineOptionId::NoMute, "sound", '\0', nullptr, "the same as --no-mute"},
     CommandLineOption{CommandLineOptionId::DataDir, "data-dir", '\0', "DIR",
                       "look for the pages in DIR first"},
     CommandLineOption{CommandLineOptionId::Config, "config", '\0', "FILE",
@@ -99,9 +108,10 @@ CommandLineResult BadUsage(const std::string& complaint) {
 
 // Appended piece by piece: "'" + std::string(...) makes GCC 12 at -O3 report
 // a memcpy overlap that cannot happen (-Wrestrict).
+// The text came from the command line: its control bytes are shown as '?'.
 std::string Quoted(std::string_view text) {
     std::string quoted(1, '\'');
-    quoted += text;
+    quoted += PrintableText(text);
     quoted += '\'';
     return quoted;
 }
@@ -150,7 +160,8 @@ std::string UsageText() {
         "\nKeys: Enter starts a game, F1 shows the help page, F2 the maker page,\n"
         "Esc ends the program (in a maze: abandons the game), the cursor keys steer.\n"
         "Alt+Enter switches between window and full screen, Ctrl+F8 turns the sound\n"
-        "off and on, Ctrl+F5 saves a screenshot. A game controller plays too.\n\n"
+        "off and on, Ctrl+F7 switches whole multiples only, Ctrl+F5 saves a\n"
+        "screenshot. A game controller plays too.\n\n"
         "See zirk(6) for the files, the environment and the exit status.\n";
     return text;
 }
@@ -161,13 +172,12 @@ std::string VersionText(std::string_view platform) {
            "License GPL-2.0-or-later: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>\n";
 }
 
-CommandLineResult ParseCommandLine(int argc, char** argv, std::string_view platform) {
+bool DecodeCommandLine(int argc, char** argv, std::vector<DecodedOption>& options,
+                       std::vector<std::string>& operands, std::string& complaint) {
     const std::string shortOptions = ShortOptionString();
     const std::vector<option> longOptions = LongOptionTable();
-    CommandLineResult result;
-    bool printSettingsPath = false;
-    std::string settingsPath;
-
+    options.clear();
+    operands.clear();
     // Messages are made here, not by getopt, so that they can be tested; 0
     // makes glibc start afresh on this argument vector.
     opterr = 0;
@@ -179,79 +189,129 @@ CommandLineResult ParseCommandLine(int argc, char** argv, std::string_view platf
             const CommandLineOption* option = OptionOfValue(optopt);
             const bool longForm = option != nullptr && std::strncmp(argv[optind - 1], "--", 2) == 0;
             if (longForm) {
-                return BadUsage("option " + Quoted(std::string("--") + option->longName) +
-                                " requires an argument");
+                complaint =
+                    "option " + Quoted(std::string("--") + option->longName) + " requires an argument";
+            } else {
+                complaint = "option requires an argument -- " + Quoted(std::string(1, char(optopt)));
             }
-            return BadUsage("option requires an argument -- " + Quoted(std::string(1, char(optopt))));
+            return false;
         }
         if (value == '?') {
             // optopt is 0 for an unknown long option (getopt has then moved
             // past it), a known option's value for one given a value it does
             // not take, and the letter of an unknown short option.
-            if (optopt == 0) return BadUsage("unrecognized option " + Quoted(argv[optind - 1]));
-            if (const CommandLineOption* option = OptionOfValue(optopt)) {
-                return BadUsage("option " + Quoted(std::string("--") + option->longName) +
-                                " doesn't allow an argument");
+            if (optopt == 0) {
+                complaint = "unrecognized option " + Quoted(argv[optind - 1]);
+            } else if (const CommandLineOption* option = OptionOfValue(optopt)) {
+                complaint =
+                    "option " + Quoted(std::string("--") + option->longName) + " doesn't allow an argument";
+            } else {
+                complaint = "invalid option -- " + Quoted(std::string(1, char(optopt)));
             }
-            return BadUsage("invalid option -- " + Quoted(std::string(1, char(optopt))));
+            return false;
         }
         const CommandLineOption* option = OptionOfValue(value);
-        if (option == nullptr) return BadUsage("unexpected answer from getopt_long");
-        switch (option->id) {
-            case CommandLineOptionId::Help:
-                return EndWith(0, UsageText(), "");
-            case CommandLineOptionId::Version:
-                return EndWith(0, VersionText(platform), "");
-            case CommandLineOptionId::Fullscreen:
-                result.options.windowMode = WindowMode::Fullscreen;
-                break;
-            case CommandLineOptionId::Window:
-                result.options.windowMode = WindowMode::Window;
-                break;
-            case CommandLineOptionId::Scale:
-                result.options.scale = ParseScale(optarg);
-                if (result.options.scale == 0) {
-                    return BadUsage("invalid scale " + Quoted(optarg) + " (a whole number from 1 to 8)");
-                }
-                break;
-            case CommandLineOptionId::IntegerScale:
-                result.options.integerScale = true;
-                break;
-            case CommandLineOptionId::Mute:
-                result.options.mute = true;
-                break;
-            case CommandLineOptionId::DataDir: {
-                struct stat status {};
-                if (optarg[0] == '\0') return BadUsage("invalid data directory '' (an empty name)");
-                if (stat(optarg, &status) != 0) {
-                    return BadUsage("invalid data directory " + Quoted(optarg) + " (" + std::strerror(errno) +
-                                    ")");
-                }
-                if (!S_ISDIR(status.st_mode)) {
-                    return BadUsage("invalid data directory " + Quoted(optarg) + " (not a directory)");
-                }
-                result.options.dataDir = optarg;
-                break;
-            }
-            case CommandLineOptionId::Config: {
-                if (optarg[0] == '\0') return BadUsage("invalid settings file '' (an empty name)");
-                // Absolute, so that --print-config-path names the file itself.
-                std::error_code error;
-                const std::filesystem::path absolute = std::filesystem::absolute(optarg, error);
-                if (error) {
-                    return BadUsage("invalid settings file " + Quoted(optarg) + " (" + error.message() + ")");
-                }
-                settingsPath = absolute.lexically_normal().string();
-                break;
-            }
-            case CommandLineOptionId::PrintConfigPath:
-                printSettingsPath = true;
-                break;
+        if (option == nullptr) {
+            complaint = "unexpected answer from getopt_long";
+            return false;
         }
+        options.push_back(DecodedOption{option, optarg != nullptr ? optarg : ""});
     }
-    if (optind < argc) return BadUsage("extra operand " + Quoted(argv[optind]));
-    result.options.settingsPath = !settingsPath.empty() ? settingsPath : DefaultSettingsPathFromEnvironment();
-    if (printSettingsPath) {
+    for (int i = optind; i < argc; ++i) operands.emplace_back(argv[i]);
+    return true;
+}
+
+namespace {
+
+// What the options asked for so far.
+struct Asked {
+    HostOptions options;
+    std::string settingsPath;
+    bool printSettingsPath = false;
+};
+
+// Applies one option; a result when the run ends here.
+std::optional<CommandLineResult> ApplyOption(const DecodedOption& decoded, const CommandLineContext& context,
+                                             Asked& asked) {
+    const std::string& value = decoded.value;
+    HostOptions& options = asked.options;
+    switch (decoded.option->id) {
+        case CommandLineOptionId::Help:
+            return EndWith(0, UsageText(), "");
+        case CommandLineOptionId::Version:
+            return EndWith(0, VersionText(context.platform), "");
+        case CommandLineOptionId::Fullscreen:
+            options.windowMode = WindowMode::Fullscreen;
+            break;
+        case CommandLineOptionId::Window:
+            options.windowMode = WindowMode::Window;
+            break;
+        case CommandLineOptionId::Scale:
+            options.scale = ParseScale(value.c_str());
+            if (options.scale == 0)
+                return BadUsage("invalid scale " + Quoted(value) + " (a whole number from 1 to 8)");
+            break;
+        case CommandLineOptionId::IntegerScale:
+        case CommandLineOptionId::NoIntegerScale:
+            options.integerScaleAsked = decoded.option->id == CommandLineOptionId::IntegerScale;
+            options.integerScale = *options.integerScaleAsked;
+            break;
+        case CommandLineOptionId::Mute:
+        case CommandLineOptionId::NoMute:
+            options.muteAsked = decoded.option->id == CommandLineOptionId::Mute;
+            options.mute = *options.muteAsked;
+            break;
+        case CommandLineOptionId::DataDir: {
+            if (value.empty()) return BadUsage("invalid data directory '' (an empty name)");
+            const std::string problem =
+                context.directoryProblem != nullptr ? context.directoryProblem(value) : "";
+            if (!problem.empty())
+                return BadUsage("invalid data directory " + Quoted(value) + " (" + problem + ")");
+            options.dataDir = value;
+            break;
+        }
+        case CommandLineOptionId::Config: {
+            if (value.empty()) return BadUsage("invalid settings file '' (an empty name)");
+            // Absolute, so that --print-config-path names the file itself.
+            std::filesystem::path path(value);
+            if (path.is_relative()) {
+                if (context.workingDirectory.empty() || context.workingDirectory.front() != '/')
+                    return BadUsage("invalid settings file " + Quoted(value) + " (no working directory)");
+                path = std::filesystem::path(context.workingDirectory) / path;
+            }
+            asked.settingsPath = path.lexically_normal().string();
+            break;
+        }
+        case CommandLineOptionId::PrintConfigPath:
+            asked.printSettingsPath = true;
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string DirectoryProblemOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+    return S_ISDIR(status.st_mode) ? "" : "not a directory";
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(int argc, char** argv, const CommandLineContext& context) {
+    std::vector<DecodedOption> decoded;
+    std::vector<std::string> operands;
+    std::string complaint;
+    if (!DecodeCommandLine(argc, argv, decoded, operands, complaint)) return BadUsage(complaint);
+    Asked asked;
+    for (const DecodedOption& option : decoded) {
+        if (std::optional<CommandLineResult> end = ApplyOption(option, context, asked)) return *end;
+    }
+    if (!operands.empty()) return BadUsage("extra operand " + Quoted(operands.front()));
+    CommandLineResult result;
+    result.options = asked.options;
+    result.options.settingsPath =
+        !asked.settingsPath.empty() ? asked.settingsPath : DefaultSettingsPath(context.environment);
+    if (asked.printSettingsPath) {
         if (result.options.settingsPath.empty()) {
             return EndWith(1, "",
                            std::string(kProgramName) +
@@ -261,4 +321,15 @@ CommandLineResult ParseCommandLine(int argc, char** argv, std::string_view platf
         return EndWith(0, result.options.settingsPath + "\n", "");
     }
     return result;
+}
+
+CommandLineContext ProcessCommandLineContext() {
+    CommandLineContext context;
+    context.platform = PlatformName();
+    context.environment = UserEnvironmentOfProcess();
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (!error) context.workingDirectory = working.string();
+    context.directoryProblem = DirectoryProblemOf;
+    return context;
 }

@@ -3,6 +3,7 @@
 // settings file later. Only the SDL host reads it; the game never sees it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct HostOptions {
     // Only whole multiples of the picture, centred in black.
     bool integerScale = false;
     bool mute = false;
+    // What the command line said of them, for this run only (--mute,
+    // --no-mute, ...); unset: the settings decide.
+    std::optional<bool> integerScaleAsked;
+    std::optional<bool> muteAsked;
     // Searched for the pages before the working directory and the installed
     // pages; empty when not given.
     std::string dataDir;

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     // Before anything opens a file: a closed standard descriptor would be
     // taken by the first file or socket opened.
     OpenMissingStandardDescriptors();
-    const CommandLineResult parsed = ParseCommandLine(argc, argv, PlatformName());
+    const CommandLineResult parsed = ParseCommandLine(argc, argv, ProcessCommandLineContext());
     if (parsed.exitNow) {
         std::fputs(parsed.outText.c_str(), stdout);
         std::fputs(parsed.errText.c_str(), stderr);

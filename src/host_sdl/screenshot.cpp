@@ -2,17 +2,15 @@
 #include "host_sdl/screenshot.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "host_common/png_writer.h"
-#include "host_sdl/settings_file.h"
+#include "host_sdl/small_files.h"
 
 namespace {
 
@@ -44,13 +42,6 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-const char* HomeFromEnvironment() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return home;
-    const passwd* entry = getpwuid(getuid());
-    return entry != nullptr ? entry->pw_dir : nullptr;
-}
-
 }  // namespace
 
 std::string PicturesDirectoryFromUserDirs(std::string_view userDirsText, std::string_view home) {
@@ -79,33 +70,20 @@ std::string PicturesDirectoryFromUserDirs(std::string_view userDirsText, std::st
     return WithoutTrailingSlashes(found);
 }
 
-std::string ScreenshotDirectory(std::string_view userDirsText, const char* xdgDataHome, const char* home) {
-    const std::string_view homeText = home != nullptr ? home : "";
-    const std::string pictures = PicturesDirectoryFromUserDirs(userDirsText, homeText);
+std::string ScreenshotDirectory(std::string_view userDirsText, const UserEnvironment& environment) {
+    const std::string pictures = PicturesDirectoryFromUserDirs(userDirsText, environment.home);
     if (!pictures.empty()) return pictures + "/ZIRK";
-    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
-        return WithoutTrailingSlashes(xdgDataHome) + "/zirk/screenshots";
-    }
-    if (!homeText.empty() && homeText.front() == '/') {
-        return WithoutTrailingSlashes(std::string(homeText)) + "/.local/share/zirk/screenshots";
-    }
-    return "";
+    const std::string data = DataDirectory(environment);
+    return data.empty() ? "" : (data == "/" ? "" : data) + "/zirk/screenshots";
 }
 
-std::string ScreenshotDirectoryFromEnvironment() {
-    const char* home = HomeFromEnvironment();
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string userDirsPath;
-    if (configHome != nullptr && configHome[0] == '/') {
-        userDirsPath = std::string(configHome) + "/user-dirs.dirs";
-    } else if (home != nullptr && home[0] == '/') {
-        userDirsPath = std::string(home) + "/.config/user-dirs.dirs";
-    }
+std::string ScreenshotDirectoryFor(const UserEnvironment& environment) {
+    const std::string userDirsPath = UserDirsPath(environment);
     std::string text;
     std::string problem;
     bool missing = false;
     if (!userDirsPath.empty()) ReadSmallRegularFile(userDirsPath, kMaxUserDirsBytes, text, problem, missing);
-    return ScreenshotDirectory(text, std::getenv("XDG_DATA_HOME"), home);
+    return ScreenshotDirectory(text, environment);
 }
 
 std::string ScreenshotFileName(const std::tm& localTime, int counter) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "host_common/config_paths.h"
 #include "services/machine_host.h"
 
 // The pictures directory as user-dirs.dirs names it (XDG_PICTURES_DIR,
@@ -20,10 +21,10 @@ std::string PicturesDirectoryFromUserDirs(std::string_view userDirsText, std::st
 
 // The screenshot directory: <pictures>/ZIRK, else
 // $XDG_DATA_HOME/zirk/screenshots, else ~/.local/share/zirk/screenshots;
-// "" when there is no home. Null arguments count as unset.
-std::string ScreenshotDirectory(std::string_view userDirsText, const char* xdgDataHome, const char* home);
-// The same from the process's environment and the user's user-dirs.dirs.
-std::string ScreenshotDirectoryFromEnvironment();
+// "" when there is no home.
+std::string ScreenshotDirectory(std::string_view userDirsText, const UserEnvironment& environment);
+// The same with the user's user-dirs.dirs read from the config directory.
+std::string ScreenshotDirectoryFor(const UserEnvironment& environment);
 
 // zirk-20261223-213000.png for the first in a second, then
 // zirk-20261223-213000-2.png and so on.

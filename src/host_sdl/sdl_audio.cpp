@@ -42,6 +42,11 @@ constexpr int64_t kIdleCloseMicros = 5000000;
 // A device that has taken nothing for this long past the due end of the
 // tone under way has stopped answering.
 constexpr int64_t kStuckMicros = 250000;
+// ... and has still taken nothing this long after the host first found it
+// so. The host's own look starts that count: a process stopped and
+// continued (SIGSTOP, a debugger, a suspended terminal) finds every device
+// overdue, its thread not yet run again.
+constexpr int64_t kStuckSeenMicros = 100000;
 // How long a close may take before the device is left to close by itself.
 constexpr auto kCloseWait = std::chrono::milliseconds(200);
 constexpr auto kFinalCloseWait = std::chrono::milliseconds(300);
@@ -66,6 +71,7 @@ struct Speaker {
     int64_t lastBusyMicros = 0;        // the tone player last had a tone (device open)
     std::shared_ptr<Closing> closing;  // the last close, perhaps still under way
     bool stuckReported = false;        // the line for the device now given up is out
+    int64_t overdueSeenMicros = 0;     // the host's look that found the device overdue; 0: none
     // The clock that runs the tone player without a device.
     bool clockRunning = false;
     SteadyClock::time_point clockStart;
@@ -169,17 +175,26 @@ bool OpenDevice() {
     speaker.lastBusyMicros = SteadyMicros();
     speaker.clockRunning = false;
     speaker.stuckReported = false;
+    speaker.overdueSeenMicros = 0;
     SDL_PauseAudioDevice(speaker.device, 0);
     return true;
 }
 
 // The device has taken nothing for too long past the due end of the tone
-// it plays.
+// it plays, and nothing since the host saw it overdue a while ago.
 bool DeviceStuck(int64_t now) {
     const int64_t framesLeft = SoundFramesToNextChange();
-    const int64_t dueEnd =
-        lastTakenMicros.load(std::memory_order_acquire) + framesLeft * 1000000 / kSampleRate;
-    return now > dueEnd + kStuckMicros;
+    const int64_t taken = lastTakenMicros.load(std::memory_order_acquire);
+    const int64_t dueEnd = taken + framesLeft * 1000000 / kSampleRate;
+    if (now <= dueEnd + kStuckMicros) {
+        speaker.overdueSeenMicros = 0;
+        return false;
+    }
+    if (speaker.overdueSeenMicros == 0 || taken >= speaker.overdueSeenMicros) {
+        speaker.overdueSeenMicros = now;
+        return false;
+    }
+    return now - speaker.overdueSeenMicros >= kStuckSeenMicros;
 }
 
 void GiveUpDevice() {

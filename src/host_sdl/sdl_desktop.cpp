@@ -5,13 +5,17 @@
 #include <ctime>
 #include <filesystem>
 
+#include "host_common/printable_text.h"
+#include "host_common/window_size_memory.h"
 #include "host_sdl/host_options.h"
 #include "host_sdl/screenshot.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_gamepad.h"
 #include "host_sdl/sdl_host_keys.h"
 #include "host_sdl/sdl_icon.h"
+#include "host_sdl/sdl_window.h"
 #include "host_sdl/settings_file.h"
+#include "host_sdl/user_environment.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 
@@ -25,6 +29,10 @@ constexpr uint64_t kTitleNoteMillis = 4000;
 constexpr uint64_t kSettleMillis = 1000;
 // While a tone plays the save is tried again this often.
 constexpr uint64_t kSoundRetryMillis = 100;
+// The controller mappings are added this long after the window opened, so
+// that the first picture never waits for them, a few milliseconds at a time.
+constexpr uint64_t kMappingsDelayMillis = 200;
+constexpr uint64_t kMappingsStepMicros = 4000;
 
 struct Desktop {
     SettingsFile settings;
@@ -32,6 +40,11 @@ struct Desktop {
     SDL_Window* window = nullptr;
     bool muted = false;         // Ctrl+F8, the command line or the settings
     bool speakerMuted = false;  // as the speaker was last told
+    bool integerScale = false;  // Ctrl+F7, the command line or the settings
+    WindowSizeMemory windowSize;
+    uint64_t windowOpenedMillis = 0;
+    // The first warning of the start, for the title once the window shows.
+    std::string startNote;
     bool focused = true;
     bool fullscreen = false;
     bool settingsChanged = false;
@@ -80,13 +93,12 @@ void SettingsChanged() {
 
 // The note in plain ASCII: SDL 2.26 under X11 sets no _NET_WM_NAME for a
 // title beyond it in the C locale, and the old WM_NAME comes out garbled.
-// stderr has the path as it is.
-void ShowTitleNote(std::string note) {
+// stderr has the path as it is, but for its control bytes.
+void ShowTitleNote(const std::string& note) {
     if (desktop.window == nullptr) return;
-    for (char& c : note) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
-    }
-    SDL_SetWindowTitle(desktop.window, (std::string(kWindowTitle) + " - " + note).c_str());
+    const std::string title =
+        std::string(kWindowTitle) + " - " + PrintableText(note, PrintableRange::kAscii, 400);
+    SDL_SetWindowTitle(desktop.window, title.c_str());
     desktop.titleNoteUntilMillis = SDL_GetTicks64() + kTitleNoteMillis;
 }
 
@@ -94,7 +106,10 @@ void SaveSettings() {
     desktop.settingsChanged = false;
     std::string warning;
     // A failed write is reported once; the next change tries again.
-    if (!SaveSettingsIfChanged(desktop.settings, warning)) HostReportLine(warning);
+    if (!SaveSettingsIfChanged(desktop.settings, warning)) {
+        HostReportLine(warning);
+        ShowTitleNote(warning.substr(warning.find(' ') + 1));
+    }
 }
 
 // The picture as it stands, never the scaled window; the path goes where the
@@ -104,14 +119,15 @@ void TakeScreenshot() {
     std::tm local{};
     localtime_r(&now, &local);
     std::string problem;
-    const std::string path = ReserveScreenshotPath(ScreenshotDirectoryFromEnvironment(), local, problem);
+    const std::string path =
+        ReserveScreenshotPath(ScreenshotDirectoryFor(UserEnvironmentOfProcess()), local, problem);
     if (!path.empty()) problem = WriteScreenshot(path, ScreenPixels(), ScreenPalette());
     if (!problem.empty()) {
-        HostReportLine("zirk: screenshot not saved: " + problem);
+        HostReportLine("zirk: screenshot not saved: " + PrintableText(problem));
         ShowTitleNote("screenshot not saved: " + problem);
         return;
     }
-    HostReportLine("zirk: screenshot saved as " + path);
+    HostReportLine("zirk: screenshot saved as " + PrintableText(path));
     ShowTitleNote("screenshot " + path);
 }
 
@@ -136,17 +152,30 @@ void WindowChanged(const SDL_WindowEvent& event) {
         desktop.settings.current.fullscreen = fullscreen;
         SettingsChanged();
     }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(desktop.window, &width, &height);
     // RESIZED is the player's or the window manager's doing, not the host's.
-    if (event.event == SDL_WINDOWEVENT_RESIZED && !fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(desktop.window, &width, &height);
-        if (width >= kSettingsMinWindowWidth && height >= kSettingsMinWindowHeight &&
-            width <= kSettingsMaxWindowSide && height <= kSettingsMaxWindowSide) {
-            desktop.settings.current.windowWidth = width;
-            desktop.settings.current.windowHeight = height;
-            SettingsChanged();
-        }
+    const bool resized = event.event == SDL_WINDOWEVENT_RESIZED && width >= kSettingsMinWindowWidth &&
+                         height >= kSettingsMinWindowHeight && width <= kSettingsMaxWindowSide &&
+                         height <= kSettingsMaxWindowSide;
+    const WindowSizeRequest request =
+        SeeWindow(desktop.windowSize, fullscreen, (flags & SDL_WINDOW_MAXIMIZED) != 0, resized, width, height,
+                  SDL_GetTicks64());
+    if (request.width > 0) {
+        // Within the usable area, as at the start; the memory keeps the
+        // player's own size for a larger screen.
+        SDL_Rect usable{0, 0, request.width, request.height};
+        SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(desktop.window)), &usable);
+        SDL_SetWindowSize(desktop.window, std::min(request.width, usable.w),
+                          std::min(request.height, usable.h));
+    }
+    DesktopSettings& current = desktop.settings.current;
+    if (desktop.windowSize.width != current.windowWidth ||
+        desktop.windowSize.height != current.windowHeight) {
+        current.windowWidth = desktop.windowSize.width;
+        current.windowHeight = desktop.windowSize.height;
+        SettingsChanged();
     }
 }
 
@@ -164,6 +193,14 @@ bool HostKeyPressed(const SDL_KeyboardEvent& event) {
         case HostShortcut::kScreenshot:
             TakeScreenshot();
             break;
+        case HostShortcut::kIntegerScale:
+            desktop.integerScale = !desktop.integerScale;
+            desktop.settings.current.integerScale = desktop.integerScale;
+            SetWindowIntegerScale(desktop.integerScale);
+            SettingsChanged();
+            ShowTitleNote(desktop.integerScale ? "whole multiples only (Ctrl+F7)"
+                                               : "picture fills the window");
+            break;
         case HostShortcut::kNone:
             break;
     }
@@ -171,12 +208,16 @@ bool HostKeyPressed(const SDL_KeyboardEvent& event) {
 }
 
 // The size the player left the window at, where the command line asked for
-// no scale and the window is not in full screen: kept within the usable
-// area of its display, and centred in it.
+// no scale: kept within the usable area of its display, and centred in it.
+// A window in full screen is given it too, for when it leaves full screen
+// (and the memory asks for it again then).
 void RestoreWindowSize(SDL_Window* window) {
     const DesktopSettings& settings = desktop.settings.current;
     if (DesktopHostOptions().scale != 0 || settings.windowWidth == 0 || settings.windowHeight == 0) return;
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowSize(window, settings.windowWidth, settings.windowHeight);
+        return;
+    }
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0) return;
     const int width = std::min(settings.windowWidth, usable.w);
@@ -189,11 +230,16 @@ void RestoreWindowSize(SDL_Window* window) {
 
 void StartDesktop(const std::string& settingsPath) {
     SetDesktopWindowClass();
-    std::string warning;
-    desktop.settings = LoadSettingsFile(settingsPath, warning);
-    if (!warning.empty()) HostReportLine(warning);
+    std::vector<std::string> warnings;
+    desktop.settings = LoadSettingsFile(settingsPath, warnings);
+    Report(warnings);
+    if (!warnings.empty()) {
+        desktop.startNote = warnings.front().substr(warnings.front().find(' ') + 1);
+        if (warnings.size() > 1) desktop.startNote += " (and more on stderr)";
+    }
     DesktopHostOptions() = MergeSettingsIntoOptions(DesktopHostOptions(), desktop.settings.current);
     desktop.muted = DesktopHostOptions().mute;
+    desktop.integerScale = DesktopHostOptions().integerScale;
     desktop.speakerMuted = desktop.muted;
 }
 
@@ -202,15 +248,20 @@ void DesktopWindowOpened(SDL_Window* window) {
     SetGameWindowIcon(window);
     RestoreWindowSize(window);
     desktop.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    desktop.windowSize = OpenedWindowMemory(desktop.settings.current.windowWidth,
+                                            desktop.settings.current.windowHeight, desktop.fullscreen);
+    desktop.windowOpenedMillis = SDL_GetTicks64();
     std::vector<std::string> warnings;
     // Mappings beside the settings file, in the settings directory.
     const std::string settingsDirectory =
         desktop.settings.path.empty() ? ""
                                       : std::filesystem::path(desktop.settings.path).parent_path().string();
-    OpenGamepadSupport(settingsDirectory, warnings);
+    OpenGamepadSupport(desktop.gamepads, settingsDirectory, warnings);
     Report(warnings);
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     desktop.wakeEvent = wakeEvent != static_cast<Uint32>(-1) ? wakeEvent : 0;
+    // A player who starts from the menu sees no stderr: the title says it.
+    if (!desktop.startNote.empty()) ShowTitleNote(desktop.startNote);
 }
 
 bool DesktopHandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
@@ -232,6 +283,13 @@ bool DesktopHandleEvent(const SDL_Event& event, std::vector<std::string>& keys) 
 void DesktopPoll(std::vector<std::string>& keys) {
     const uint64_t now = SDL_GetTicks64();
     RepeatGamepadKeys(desktop.gamepads, now, keys);
+    if (GamepadMappingsPending(desktop.gamepads)) {
+        const uint64_t due = desktop.windowOpenedMillis + kMappingsDelayMillis;
+        std::vector<std::string> warnings;
+        if (now < due || AddPendingMappings(desktop.gamepads, kMappingsStepMicros, warnings))
+            WakeAt(std::max(due, now + 1), now);
+        Report(warnings);
+    }
     const bool muted = desktop.muted || (desktop.settings.current.muteWhenInactive && !desktop.focused);
     if (muted != desktop.speakerMuted) SetSpeakerMuted(muted);
     if (desktop.titleNoteUntilMillis != 0) {

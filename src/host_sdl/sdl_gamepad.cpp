@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host_sdl/settings_file.h"
+#include "host_common/printable_text.h"
+#include "host_sdl/small_files.h"
 #include "services/machine_host.h"
 #include "services/pc_keys.h"
 
@@ -23,6 +24,8 @@ const std::string kRightKey = PcExtendedKey(kPcScanRight);
 
 // The community's mapping file is about half a megabyte.
 constexpr size_t kMaxMappingFileBytes = 4u << 20;
+// Lines of the mapping file given to SDL at a time.
+constexpr int kMappingLinesPerStep = 8;
 
 std::string_view DirectionKey(PadDirection direction) {
     switch (direction) {
@@ -73,11 +76,7 @@ PadDirection DpadDirection(uint8_t button) {
 
 // A device's name as one printable line.
 std::string PrintableName(const char* name) {
-    std::string out = name != nullptr ? name : "unnamed";
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return out.substr(0, 80);
+    return PrintableText(name != nullptr ? name : "unnamed", PrintableRange::kUtf8, 80);
 }
 
 OpenPad* FindPad(Gamepads& gamepads, SDL_JoystickID id) {
@@ -107,6 +106,9 @@ void DeviceAdded(Gamepads& gamepads, int deviceIndex, std::vector<std::string>& 
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0 || FindPad(gamepads, id) != nullptr) return;
     if (!SDL_IsGameController(deviceIndex)) {
+        // Its mapping may be among those still to be added: looked at again
+        // once they are.
+        if (GamepadMappingsPending(gamepads)) return;
         if (std::find(gamepads.warned.begin(), gamepads.warned.end(), id) != gamepads.warned.end()) return;
         gamepads.warned.push_back(id);
         warnings.push_back("zirk: game controller \"" + PrintableName(SDL_JoystickNameForIndex(deviceIndex)) +
@@ -170,27 +172,60 @@ PadDirection StickDirection(int x, int y, PadDirection previous) {
     return best.amount >= kStickPress ? best.direction : PadDirection::kNone;
 }
 
-bool OpenGamepadSupport(const std::string& settingsDirectory, std::vector<std::string>& warnings) {
+bool OpenGamepadSupport(Gamepads& gamepads, const std::string& settingsDirectory,
+                        std::vector<std::string>& warnings) {
     // SDL reads SDL_GAMECONTROLLERCONFIG itself as the subsystem starts.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        warnings.push_back(std::string("zirk: no game controller support: ") + SDL_GetError());
+        warnings.push_back(std::string("zirk: no game controller support: ") + PrintableText(SDL_GetError()));
         return false;
     }
     if (settingsDirectory.empty()) return true;
     const std::string path = settingsDirectory + "/gamecontrollerdb.txt";
-    std::string text;
     std::string problem;
     bool missing = false;
-    if (!ReadSmallRegularFile(path, kMaxMappingFileBytes, text, problem, missing)) {
+    if (!ReadSmallRegularFile(path, kMaxMappingFileBytes, gamepads.pendingMappings, problem, missing)) {
         if (!missing)
-            warnings.push_back("zirk: " + PrintableName(path.c_str()) + " ignored (" + problem + ")");
+            warnings.push_back("zirk: " + PrintableName(path.c_str()) + " ignored (" +
+                               PrintableText(problem) + ")");
         return true;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    if (stream == nullptr || SDL_GameControllerAddMappingsFromRW(stream, 1) < 0) {
-        warnings.push_back("zirk: " + PrintableName(path.c_str()) + " ignored (" + SDL_GetError() + ")");
-    }
+    gamepads.pendingOffset = 0;
+    gamepads.mappingsPath = path;
     return true;
+}
+
+bool AddPendingMappings(Gamepads& gamepads, uint64_t budgetMicros, std::vector<std::string>& warnings) {
+    if (!GamepadMappingsPending(gamepads)) return false;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t started = SDL_GetPerformanceCounter();
+    const std::string& text = gamepads.pendingMappings;
+    while (gamepads.pendingOffset < text.size()) {
+        // SDL takes a mapping in time that grows with those it has (half a
+        // millisecond each with 40,000 in): a few lines at a time keep each
+        // step short.
+        size_t end = gamepads.pendingOffset;
+        for (int line = 0; line < kMappingLinesPerStep && end < text.size(); ++line) {
+            const size_t newline = text.find('\n', end);
+            end = newline == std::string::npos ? text.size() : newline + 1;
+        }
+        SDL_RWops* stream = SDL_RWFromConstMem(text.data() + gamepads.pendingOffset,
+                                               static_cast<int>(end - gamepads.pendingOffset));
+        if (stream == nullptr || SDL_GameControllerAddMappingsFromRW(stream, 1) < 0) {
+            warnings.push_back("zirk: " + PrintableName(gamepads.mappingsPath.c_str()) +
+                               " ignored from byte " + std::to_string(gamepads.pendingOffset) + " on (" +
+                               PrintableText(SDL_GetError()) + ")");
+            end = text.size();
+        }
+        gamepads.pendingOffset = end;
+        if ((SDL_GetPerformanceCounter() - started) * 1000000 / frequency >= budgetMicros) break;
+    }
+    if (gamepads.pendingOffset < text.size()) return true;
+    gamepads.pendingMappings.clear();
+    gamepads.pendingMappings.shrink_to_fit();
+    gamepads.pendingOffset = 0;
+    // Pads plugged in meanwhile may have a mapping now.
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) DeviceAdded(gamepads, index, warnings);
+    return false;
 }
 
 bool HandleGamepadEvent(Gamepads& gamepads, const SDL_Event& event, uint64_t nowMillis,

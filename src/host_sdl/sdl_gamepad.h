@@ -48,13 +48,27 @@ struct Gamepads {
     SDL_JoystickID heldPad = -1;
     bool heldByStick = false;
     uint64_t nextRepeatMillis = 0;
+    // gamecontrollerdb.txt as read, added to SDL's mappings a step at a
+    // time after the window shows (SDL's own reading of a large one would
+    // hold the first picture for seconds).
+    std::string pendingMappings;
+    size_t pendingOffset = 0;
+    std::string mappingsPath;
 };
 
-// Starts SDL's game controller support and adds the mappings of
-// gamecontrollerdb.txt in settingsDirectory (none when ""). False when
-// the subsystem does not start. Each trouble (refused mapping file, no
+// Starts SDL's game controller support and reads gamecontrollerdb.txt in
+// settingsDirectory (none when "") for AddPendingMappings. False when the
+// subsystem does not start. Each trouble (refused mapping file, no
 // subsystem) is one line in warnings.
-bool OpenGamepadSupport(const std::string& settingsDirectory, std::vector<std::string>& warnings);
+bool OpenGamepadSupport(Gamepads& gamepads, const std::string& settingsDirectory,
+                        std::vector<std::string>& warnings);
+
+inline bool GamepadMappingsPending(const Gamepads& gamepads) { return !gamepads.pendingMappings.empty(); }
+
+// Adds the next lines of the mapping file for about budgetMicros; once the
+// last are in, the pads already there are looked at again. True while some
+// are still to come.
+bool AddPendingMappings(Gamepads& gamepads, uint64_t budgetMicros, std::vector<std::string>& warnings);
 
 // Takes one SDL event. Pads come and go with device events; buttons and the
 // stick add their PC keys to keys, for the host to put into the type-ahead

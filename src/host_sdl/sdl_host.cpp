@@ -25,6 +25,7 @@
 #include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/sdl_window.h"
+#include "host_sdl/x_error_guard.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 #include "services/time_of_day.h"
@@ -40,6 +41,7 @@ constexpr int kControllerPumpMillis = 10;
 
 struct HostState {
     KeyTranslator translator;
+    HeldKeys heldKeys;
     PictureHistory pictureHistory;
     uint64_t lastKeepAliveTicks = 0;
     // Keys went into the queue since the game last polled with none
@@ -77,10 +79,10 @@ void TakeTimeOfDay() {
 // Microseconds until the time of day the game reads takes its next value
 // (it counts hundredths of a second).
 int64_t UntilClockTick(int64_t steadyMicros) {
-    constexpr int64_t kTickMicros = 10000;
     const int64_t elapsed = std::max<int64_t>(0, steadyMicros - host.timeOfDayStart.steadyMicros);
-    const int64_t intoTick = (host.timeOfDayStart.microsSinceMidnight % kTickMicros + elapsed) % kTickMicros;
-    return kTickMicros - intoTick;
+    const int64_t intoTick =
+        (host.timeOfDayStart.microsSinceMidnight % kClockTickMicros + elapsed) % kClockTickMicros;
+    return kClockTickMicros - intoTick;
 }
 
 // At the earliest the tone player's entry ends in this long.
@@ -94,8 +96,33 @@ int64_t SoundWaitMicros() {
     return std::clamp(UntilSoundChange(), kSoundWaitMicros, kLongestSoundWaitMicros);
 }
 
+#ifdef ZIRK_PACING_TRACE
+// The test build can tell on stderr (ZIRK_PACING_TRACE=1) when each change
+// of the picture was handed over: whether a key brought it, the time of day
+// then in hundredths and how far into that hundredth, in microseconds.
+void TracePictureChange(int64_t handedOver) {
+    static const bool enabled = [] {
+        const char* value = std::getenv("ZIRK_PACING_TRACE");
+        return value != nullptr && value[0] == '1';
+    }();
+    if (!enabled) return;
+    std::fprintf(stderr, "zirk-pacing: change %d %ld %ld\n", host.keysUnseen ? 1 : 0,
+                 static_cast<long>(TimeOfDayCentiseconds(host.timeOfDayStart, handedOver)),
+                 static_cast<long>(kClockTickMicros - UntilClockTick(handedOver)));
+}
+#else
+void TracePictureChange(int64_t /*handedOver*/) {}
+#endif
+
+// The change is stamped with the time it was handed over, before the
+// present: a present slower than the pacing's lead would otherwise push
+// every learned turnover later, and the clock with it.
 void ShowAndNote() {
-    if (ShowPicture()) NotePictureChange(host.pictureHistory, SteadyMicros(), host.keysUnseen);
+    const int64_t handedOver = SteadyMicros();
+    if (!ShowPicture()) return;
+    TracePictureChange(handedOver);
+    NotePictureChange(host.pictureHistory, ChangeDueMicros(handedOver, UntilClockTick(handedOver)),
+                      host.keysUnseen);
 }
 
 // Milliseconds for SDL's wait, rounded up: a wait that ends early would only
@@ -105,6 +132,9 @@ int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micr
 bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        HoldKeysAtFocus(host.heldKeys, KeysDownOnServer(SDL_GetWindowFromID(event.window.windowID)));
+    if (HeldKeyEvent(host.heldKeys, event)) return;
     if (DesktopHandleEvent(event, keys)) return;
     switch (event.type) {
         // Closing the window is leaving the game, as Esc on the title screen.

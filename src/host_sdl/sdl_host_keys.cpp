@@ -8,6 +8,8 @@ HostShortcut HostShortcutOf(const SDL_Keysym& key) {
             return HostShortcut::kMute;
         case SDLK_F5:
             return HostShortcut::kScreenshot;
+        case SDLK_F7:
+            return HostShortcut::kIntegerScale;
         default:
             return HostShortcut::kNone;
     }

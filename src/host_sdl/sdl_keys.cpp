@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host_sdl/sdl_keys.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 HostKey Offset(HostKey first, int offset) { return static_cast<HostKey>(static_cast<int>(first) + offset); }
@@ -162,5 +165,31 @@ KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event,
         default:
             FinishKeyEvents(translator, keys);
             return KeyAction::kNone;
+    }
+}
+
+void HoldKeysAtFocus(HeldKeys& held, std::vector<SDL_Keycode> down) {
+    held.keys = std::move(down);
+    held.textDropped = false;
+}
+
+bool HeldKeyEvent(HeldKeys& held, const SDL_Event& event) {
+    const bool textDropped = std::exchange(held.textDropped, false);
+    switch (event.type) {
+        case SDL_TEXTINPUT:
+            return textDropped;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const auto found = std::find(held.keys.begin(), held.keys.end(), event.key.keysym.sym);
+            if (found == held.keys.end()) return false;
+            if (event.type == SDL_KEYUP) {
+                held.keys.erase(found);
+            } else {
+                held.textDropped = true;
+            }
+            return true;
+        }
+        default:
+            return false;  // SDL queues a key's text right behind its key-down
     }
 }

@@ -26,3 +26,19 @@ HostKeyDown HostKeyDownOf(const SDL_Keysym& key, bool repeat);
 // when no more events are at hand.
 KeyAction TranslateKeyEvent(KeyTranslator& translator, const SDL_Event& event,
                             std::vector<std::string>& keys);
+
+// Keys already down when the window gained the focus (held since before
+// the window, or through Alt+Tab). The X server's auto-repeat of such a key
+// reaches the window as key-downs, the first of them not even marked as a
+// repeat, so none of its events count until it has come up and gone down
+// again. Keys pressed after the focus are not touched.
+struct HeldKeys {
+    std::vector<SDL_Keycode> keys;
+    bool textDropped = false;  // a held key's key-down was dropped: its text goes too
+};
+
+// The focus came with these keys down.
+void HoldKeysAtFocus(HeldKeys& held, std::vector<SDL_Keycode> down);
+// True when the event is a held key's (its key-down, text or key-up) and
+// is to be left out; a held key's key-up releases it.
+bool HeldKeyEvent(HeldKeys& held, const SDL_Event& event);

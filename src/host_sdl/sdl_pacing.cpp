@@ -34,6 +34,12 @@ int64_t PictureWaitMicros(const PictureHistory& history, const PacingInput& inpu
 
 }  // namespace
 
+int64_t ChangeDueMicros(int64_t handedOverMicros, int64_t untilClockTickMicros) {
+    const int64_t intoTick =
+        kClockTickMicros - std::clamp<int64_t>(untilClockTickMicros, 1, kClockTickMicros);
+    return handedOverMicros - intoTick;
+}
+
 int64_t PicturePeriodMicros(const PictureHistory& history) {
     if (history.count < PictureHistory::kKept) return 0;
     const int64_t first = history.changeMicros[1] - history.changeMicros[0];

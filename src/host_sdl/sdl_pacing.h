@@ -60,11 +60,21 @@ constexpr int64_t kStillWaitMicros = 500000;
 constexpr int64_t kSoundWaitMicros = 1000;
 // Waking this long after a tick of the time of day leaves the tick behind.
 constexpr int64_t kAfterTickMicros = 300;
+// The time of day the game reads counts hundredths of a second.
+constexpr int64_t kClockTickMicros = 10000;
+
+// When a change of the picture was due: the start of the tick of the time
+// of day in which the game handed it over (handedOverMicros, taken before
+// it is presented; untilClockTickMicros, from then to the next tick). The
+// game can only see a new time at a tick, so a change the clock brought
+// came with that tick; what the present costs after it is no part of the
+// period, nor is a wake-up a little after the tick.
+int64_t ChangeDueMicros(int64_t handedOverMicros, int64_t untilClockTickMicros);
 
 // The interval the picture has been changing at, 0 when there is none.
 int64_t PicturePeriodMicros(const PictureHistory& history);
 
-// Records a change of the picture. A change a key brought (keyed: a key
+// Records a change of the picture due at nowMicros (ChangeDueMicros). A change a key brought (keyed: a key
 // came since the game last polled) is no turnover of the clock and is left
 // out, wherever it falls; so is any other change that comes between the
 // turnovers while a period is followed. Either way the period stays.

@@ -8,14 +8,14 @@
 // connection could take descriptor 2 and a line for stderr would go into it.
 void OpenMissingStandardDescriptors();
 
-// SIGINT and SIGTERM are caught (SDL is told to leave them alone) and end the
+// SIGINT, SIGTERM and SIGHUP are caught (SDL is told to leave them alone) and end the
 // program at the host's next poll or keep-alive, with 128 + the signal's
 // number as a shell expects; a second such signal ends it at once. SIGPIPE
 // is ignored, so that a line written to a pipe without a reader fails as a
 // write instead of killing the process. Called before SDL is initialised.
 void InstallSignalHandlers();
 
-// The first SIGINT or SIGTERM caught, 0 while there was none.
+// The first SIGINT, SIGTERM or SIGHUP caught, 0 while there was none.
 int CaughtSignal();
 
 // The exit status of a program ended by the signal.

@@ -4,6 +4,16 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "host_sdl/x_error_guard.h"
 
 namespace {
 
@@ -32,6 +42,34 @@ std::string DisplayNote() {
     return std::string(" (DISPLAY=") + x11Display + " cannot be reached)";
 }
 
+// Too few file descriptors are left for a display's connections (and the
+// libraries its driver loads): then that is the reason, not the display.
+std::string DescriptorShortage() {
+#if defined(__unix__) || defined(__APPLE__)
+    constexpr int kWanted = 8;
+    int opened[kWanted];
+    int count = 0;
+    bool exhausted = false;
+    for (; count < kWanted; ++count) {
+        opened[count] = dup(STDERR_FILENO);
+        if (opened[count] < 0) {
+            exhausted = errno == EMFILE || errno == ENFILE;
+            break;
+        }
+    }
+    for (int i = 0; i < count; ++i) close(opened[i]);
+    if (!exhausted) return "";
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return "too few file descriptors are left (the limit of open files is " +
+               std::to_string(limit.rlim_cur) + ")";
+    }
+    return "too few file descriptors are left";
+#else
+    return "";
+#endif
+}
+
 // A list of driver names, or "" for SDL's own order.
 bool InitialiseWith(const char* drivers) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
@@ -41,6 +79,7 @@ bool InitialiseWith(const char* drivers) {
 }  // namespace
 
 bool StartVideo(std::string& reason) {
+    InstallXErrorGuard();
     if (UserChoseDriver()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = SDL_GetError();
@@ -58,6 +97,8 @@ bool StartVideo(std::string& reason) {
 #endif
     if (started && !IsWindowlessDriver(SDL_GetCurrentVideoDriver())) return true;
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    reason = DescriptorShortage();
+    if (!reason.empty()) return false;
     reason = (x11Error.empty() ? std::string("no display found") : x11Error) + DisplayNote();
     return false;
 }

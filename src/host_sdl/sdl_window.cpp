@@ -21,6 +21,7 @@
 #include "host_sdl/sdl_renderer.h"
 #include "host_sdl/sdl_scale.h"
 #include "host_sdl/sdl_video_start.h"
+#include "host_sdl/x_error_guard.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 
@@ -70,8 +71,15 @@ SDL_Rect StartingPlace(int displayIndex, double pixelsPerPoint) {
     if (SDL_GetDisplayUsableBounds(displayIndex, &usable) != 0) {
         return SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight};
     }
-    const WindowSize size =
-        StartingWindowSize(DesktopHostOptions().scale, usable.w, usable.h, pixelsPerPoint);
+    const int asked = DesktopHostOptions().scale;
+    const WindowSize size = StartingWindowSize(asked, usable.w, usable.h, pixelsPerPoint);
+    static bool toldOfFit = false;
+    if (asked != 0 && size.width != kScreenWidth * asked && !toldOfFit) {
+        // Said once: the window is placed again on a scaled desktop.
+        toldOfFit = true;
+        Report("zirk: --scale=" + std::to_string(asked) + " does not fit the screen; the window opens at " +
+               std::to_string(size.width) + "x" + std::to_string(size.height));
+    }
     const int width = static_cast<int>(std::lround(size.width / pixelsPerPoint));
     const int height = static_cast<int>(std::lround(size.height / pixelsPerPoint));
     return SDL_Rect{usable.x + std::max(0, (usable.w - width) / 2),
@@ -263,6 +271,7 @@ bool WindowOpen() { return display.window != nullptr; }
 
 void CloseWindow() {
     CloseRenderer();
+    XErrorGuardEnding(display.window);
     if (display.window != nullptr) SDL_DestroyWindow(display.window);
     display.window = nullptr;
     display.surface = nullptr;
@@ -331,6 +340,13 @@ void ToggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(display.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     ShowPointerOutsideFullScreen();
+    display.windowChanged = true;
+    display.redrawCount = kRedrawsAfterWindowChange;
+}
+
+void SetWindowIntegerScale(bool on) {
+    if (display.integerScale == on) return;
+    display.integerScale = on;
     display.windowChanged = true;
     display.redrawCount = kRedrawsAfterWindowChange;
 }

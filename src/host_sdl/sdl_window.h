@@ -21,3 +21,6 @@ void HandleWindowEvent(const SDL_Event& event);
 
 // Alt+Enter: full screen at the desktop's own resolution and back.
 void ToggleFullscreen();
+
+// Whole multiples of the picture only (Ctrl+F7), from the next showing on.
+void SetWindowIntegerScale(bool on);

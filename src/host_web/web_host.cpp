@@ -340,6 +340,12 @@ void HostToneStarted(const ToneEntry& entry) {
                           entry.units);
 }
 
+// The page records no games yet.
+void HostGameStarted(int16_t /*difficulty*/) {}
+void HostLevelStarted(int16_t /*level*/) {}
+void HostGameTally(const int32_t* /*levelTimes*/, int /*levelCount*/) {}
+void HostGameEnded() {}
+
 void HostReportLine(std::string_view line) { zirk_web_report(std::string(line).c_str()); }
 
 // The pages lie in the page's own disk, in its working directory.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Read first in every file of the platform-free code (the build puts it in
-// front of each one with -include); the machine's disk, the one unit that
-// talks to the file system, goes without it.
+// front of each one with -include), the machine's disk too: it reaches the
+// file system through the host (services/host.h).
 //
 // The standard headers the core may use come first, so that their own uses
 // of the names below are read before the names are poisoned; a standard

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The machine's disk: the file-system calls behind the page files. This is
-// the one unit of the platform-free code that talks to the file system; the
-// text files and the page search in the shell go through it.
+// The machine's disk: the page files, on the host's file services
+// (services/host.h). The run-time rules of a file are here (which error a
+// refusal is, the path and the reason the user reads); the text files and
+// the page search in the shell go through it.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ struct DiskStatus {
     std::string reason;
 };
 
-// A file open for reading; handle -1 when none.
+// A file open for reading (the host's handle); handle -1 when none.
 struct DiskFile {
     int handle = -1;
     std::string path;
@@ -30,7 +31,7 @@ struct DiskFile {
 // not exist, 75 when it is no regular file or access is denied, 70 when
 // another program holds a conflicting lock on it (its reason the system's
 // text for EWOULDBLOCK). Never waits (a FIFO under the name cannot hang the
-// open).
+// open). The file keeps a shared lock until it is closed.
 DiskStatus DiskOpenForReading(std::string_view path, DiskFile& file);
 // Up to capacity bytes from where the last read ended; got is 0 at the
 // end of the file. Error 57 when the device fails.

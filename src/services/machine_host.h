@@ -55,6 +55,12 @@ bool SoundBusy();
 // Frames until the entry now playing ends (0 when idle).
 int64_t SoundFramesToNextChange();
 
+// ---- Random numbers (random.cpp) -----------------------------------------
+
+// The generator's whole 24-bit state, as GeneratorState reads it (a replay
+// starts its game from the state the recorded game started from).
+void SetRandomGeneratorState(uint32_t state);
+
 // ---- Whole machine (machine.cpp) ------------------------------------------
 
 // Everything back to the state at program start (the tests run many

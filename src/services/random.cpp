@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/unit_reset.h"
 
 namespace {
@@ -32,5 +33,7 @@ void Reseed(double seed) {
 }
 
 uint32_t GeneratorState() { return state; }
+
+void SetRandomGeneratorState(uint32_t newState) { state = newState & kModulusMask; }
 
 void ResetRandomUnit() { state = kStateAtStart; }

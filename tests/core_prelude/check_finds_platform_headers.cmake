@@ -10,6 +10,7 @@ if(status EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with platform headers:\n${out}")
 endif()
 set(expected
+  "services/disk.cpp: #include <dirent.h> (a platform header)"
   "game/saves_the_score.cpp: #include <fcntl.h> (a platform header)"
   "game/saves_the_score.cpp: #include <sstream> (not read by the prelude first)"
   "game/saves_the_score.h: #include <chrono> (a platform header)"
@@ -21,8 +22,8 @@ foreach(line ${expected})
     message(FATAL_ERROR "the check did not name ${line}:\n${out}")
   endif()
 endforeach()
-# Five faults, and nothing said of the machine's disk or of the machine's
-# own use of its host side.
+# Six faults (the machine's disk is checked as every core file is), and
+# nothing said of the machine's own use of its host side.
 string(REGEX MATCHALL "platform_tree/src/[^:]*:" named "${out}")
 list(LENGTH named count)
 list(LENGTH expected wanted)

@@ -9,7 +9,7 @@
 add_executable(zirk_maze_dump ${CMAKE_CURRENT_LIST_DIR}/maze_dump.cpp
                               ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
 target_include_directories(zirk_maze_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_maze_dump PRIVATE zirk_core)
+target_link_libraries(zirk_maze_dump PRIVATE zirk_core zirk_host_files)
 
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
@@ -45,3 +45,6 @@ add_test(NAME e2e_window_renderer
           --zirk $<TARGET_FILE:zirk> --maze-dump $<TARGET_FILE:zirk_maze_dump> test_window)
 set_tests_properties(e2e_window_renderer PROPERTIES LABELS e2e TIMEOUT 90 ENVIRONMENT "ZIRK_PRESENTATION=renderer")
 zirk_add_harness_test(e2e test_desktop 90)
+zirk_add_harness_test(e2e test_held_keys 90)
+zirk_add_harness_test(e2e test_settings_file 120)
+zirk_add_harness_test(e2e test_host_options 120)

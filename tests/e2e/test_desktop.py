@@ -257,11 +257,12 @@ class DesktopTest(unittest.TestCase):
         game.keys("Return")
         game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1", timeout=10)
 
-    def test_settings_refused_whole_then_written_once_changed_and_read_back(self):
+    def test_settings_line_skipped_then_changes_written_around_it_and_read_back(self):
         # Given a settings file with a key the game does not write, then the
-        # run warns once and leaves it as it is; when Ctrl+F8 and a resize
-        # change settings, then the file is rewritten with them, and the next
-        # run opens at the size it was left at.
+        # run warns once of that line and leaves the file as it is; when
+        # Ctrl+F8 and a resize change settings, then their lines are added
+        # and the unknown one kept, and the next run opens at the size it
+        # was left at.
         config = harness.make_scratch("zirk-e2e-config-")
         self.addCleanup(harness.remove_scratch, config)
         path = os.path.join(config, "zirk", "zirk.conf")
@@ -289,14 +290,16 @@ class DesktopTest(unittest.TestCase):
             return text if "mute = true" in text and "window_size = 800x600" in text else None
 
         text = wait_until(written, "the changed settings in the file")
-        self.assertTrue(text.startswith("#"), text)
+        self.assertEqual(hostile + "window_size = 800x600\nmute = true\n", text)
         game.keys("Escape")
         self.assertEqual(0, game.wait_exit(5))
         self.assertEqual([], [name for name in os.listdir(os.path.dirname(path)) if name != "zirk.conf"])
 
         again = harness.start_game_for_keys(self.addCleanup, self.xserver, extra_env=env)
         wait_until(lambda: again.geometry()[2:] == (800, 600), "the next run's window at 800 x 600")
-        self.assertNotIn("settings", again.stderr_text())
+        warnings = [line for line in again.stderr_text().splitlines() if "settings" in line]
+        self.assertEqual(1, len(warnings), warnings)
+        self.assertIn("line 2: unknown key (colour)", warnings[0])
         printed = harness.run_tool([harness.zirk_binary(), "--print-config-path"],
                                    env=dict(self.xserver.env(), **env))
         self.assertEqual(path + "\n", printed.stdout)

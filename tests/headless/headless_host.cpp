@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "host_common/png_writer.h"
+#include "host_common/replay_session.h"
 #include "services/host.h"
+#include "services/machine.h"
 #include "services/pc_keys.h"
 #include "services/time_of_day.h"
 #include "shell/text_pages.h"
@@ -34,6 +36,13 @@ struct HeadlessState {
     std::function<void()> pollHook;
     int64_t keepAliveCount = 0;
     std::function<void()> keepAliveHook;
+    ReplayRecorder recorder;
+    bool haveReplay = false;
+    Replay lastReplay;
+    ReplayPlayer player;
+    bool replayChecked = false;
+    int64_t gameStartMicros = 0;
+    std::function<void()> checkpointHook;
 };
 
 HeadlessState host;
@@ -59,9 +68,18 @@ void Advance(int64_t micros) {
     AdvanceSoundToNow();
 }
 
+int32_t TimeOfDayNow() {
+    return TimeOfDayCentiseconds(TimeOfDayStart{host.startOfDayMicros, 0}, host.nowMicros);
+}
+
+void PushKey(const std::string& bytes) {
+    if (KeyboardPush(bytes)) RecorderKeyWentIn(host.recorder, bytes, TimeOfDayNow());
+}
+
 void DeliverDueKeys() {
     while (host.nextKey < host.keys.size() && host.keys[host.nextKey].atMicros <= host.nowMicros) {
-        KeyboardPush(host.keys[host.nextKey].bytes);
+        // A game played back hears only its own keys.
+        if (!host.player.playing) PushKey(host.keys[host.nextKey].bytes);
         ++host.nextKey;
     }
 }
@@ -87,6 +105,15 @@ void HostPoll() {
     ++host.pollCount;
     Advance(host.pollStepMicros);
     DeliverDueKeys();
+    for (const std::string& key : PlayerKeysDue(host.player)) PushKey(key);
+    PlayerPolled(host.player);
+    RecorderPolled(host.recorder);
+    if (PlayerOverrun(host.player)) {
+        HostReportLine("replay does not check: the game has not reached its tally by the replay's last poll");
+        host.player = ReplayPlayer{};
+        host.replayChecked = false;
+        EndProgram(0);
+    }
     TakePictureChanged();
     if (host.pollHook) host.pollHook();
 }
@@ -108,7 +135,49 @@ void HostWaitForSound() {
 // The virtual clock starts at 0 with the day's start time, as a real host
 // pairs its one local reading with its steady clock.
 int32_t HostTimeOfDayCentiseconds() {
-    return TimeOfDayCentiseconds(TimeOfDayStart{host.startOfDayMicros, 0}, host.nowMicros);
+    int32_t timeOfDay = TimeOfDayNow();
+    if (host.player.playing)
+        timeOfDay = PlayerClockRead(host.player, (host.nowMicros - host.gameStartMicros) / 10000);
+    RecorderClockRead(host.recorder, timeOfDay);
+    return timeOfDay;
+}
+
+void HostGameStarted(int16_t difficulty) {
+    host.gameStartMicros = host.nowMicros;
+    if (host.player.loaded) {
+        SetRandomGeneratorState(PlayerGameStarted(host.player));
+        host.replayChecked = false;
+    }
+    // A game played back is recorded again, from what it was served.
+    RecorderGameStarted(host.recorder, ReplayProgramVersion(), difficulty, GeneratorState(),
+                        host.player.playing ? host.player.replay.startOfDay : TimeOfDayNow());
+}
+
+void HostLevelStarted(int16_t level) {
+    RecorderLevelStarted(host.recorder, level);
+    PlayerLevelStarted(host.player, level);
+    if (host.checkpointHook) host.checkpointHook();
+}
+
+void HostGameTally(const int32_t* levelTimes, int levelCount) {
+    Replay finished;
+    if (RecorderTally(host.recorder, levelTimes, levelCount, finished)) {
+        host.lastReplay = std::move(finished);
+        host.haveReplay = true;
+    }
+    if (host.player.playing) {
+        const ReplayVerdict verdict = PlayerTally(host.player, levelTimes, levelCount);
+        host.replayChecked = verdict.checks;
+        host.player.loaded = false;
+        HostReportLine(verdict.line);
+    }
+    if (host.checkpointHook) host.checkpointHook();
+}
+
+void HostGameEnded() {
+    RecorderGameEnded(host.recorder);
+    const std::string early = PlayerGameEnded(host.player);
+    if (!early.empty()) HostReportLine(early);
 }
 
 void HostToneStarted(const ToneEntry& entry) {
@@ -160,6 +229,11 @@ int64_t HeadlessPollCount() { return host.pollCount; }
 bool HeadlessDisplayOpen() { return host.displayOpen; }
 const std::vector<RecordedTone>& HeadlessTones() { return host.tones; }
 const std::vector<std::string>& HeadlessReportedLines() { return host.reportedLines; }
+
+const Replay* HeadlessLastReplay() { return host.haveReplay ? &host.lastReplay : nullptr; }
+void HeadlessPlayReplay(Replay replay) { PlayerLoad(host.player, std::move(replay)); }
+bool HeadlessReplayChecked() { return host.replayChecked; }
+void HeadlessOnGameCheckpoint(std::function<void()> hook) { host.checkpointHook = std::move(hook); }
 
 int HeadlessRunProgram(const std::function<void()>& body) {
     try {

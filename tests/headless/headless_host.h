@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host_common/replay_format.h"
 #include "services/machine_host.h"
 
 // Thrown by EndProgram in place of ending the test process.
@@ -64,6 +65,17 @@ bool HeadlessDisplayOpen();
 const std::vector<RecordedTone>& HeadlessTones();
 // Lines the program reported outside the window.
 const std::vector<std::string>& HeadlessReportedLines();
+
+// Every game is recorded; the last one that reached its tally, if any.
+const Replay* HeadlessLastReplay();
+// The next game plays the replay: its keys at their polls, its clock
+// readings, its generator state. Scripted keys that come due while it plays
+// are dropped, as a player's keys are; after the tally they go in again.
+void HeadlessPlayReplay(Replay replay);
+// What the last played-back game's tally showed against the replay.
+bool HeadlessReplayChecked();
+// Runs at every level start and at the tally, once the picture is drawn.
+void HeadlessOnGameCheckpoint(std::function<void()> hook);
 
 // Runs the body until the program ends; returns its exit status.
 int HeadlessRunProgram(const std::function<void()>& body);

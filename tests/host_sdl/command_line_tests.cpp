@@ -17,15 +17,25 @@
 
 namespace {
 
+// This process's stat for --data-dir, a made-up home and working directory.
+CommandLineContext TestContext() {
+    CommandLineContext context = ProcessCommandLineContext();
+    context.platform = "Linux x86_64";
+    context.environment = UserEnvironment{"/home/anna", "/home/anna/.cfg", ""};
+    context.workingDirectory = "/work/here";
+    return context;
+}
+
 // getopt_long permutes and reads the vector it is given, so each parse gets
 // its own writable copy.
-CommandLineResult Parse(const std::vector<std::string>& arguments) {
+CommandLineResult Parse(const std::vector<std::string>& arguments,
+                        const CommandLineContext& context = TestContext()) {
     std::vector<std::string> storage = {"/usr/games/zirk"};
     storage.insert(storage.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : storage) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return ParseCommandLine(static_cast<int>(storage.size()), argv.data(), "Linux x86_64");
+    return ParseCommandLine(static_cast<int>(storage.size()), argv.data(), context);
 }
 
 struct GoodCase {
@@ -62,6 +72,11 @@ TEST(CommandLine, OptionsReachTheHostOptions) {
          "/tmp"},
         // Everything after "--" would be an operand.
         {{"--mute", "--"}, WindowMode::Default, 0, false, true, ""},
+        {{"--fullscreen", "--no-fullscreen"}, WindowMode::Window, 0, false, false, ""},
+        {{"--mute", "--no-mute"}, WindowMode::Default, 0, false, false, ""},
+        {{"--mute", "--sound"}, WindowMode::Default, 0, false, false, ""},
+        {{"--integer-scale", "--no-integer-scale"}, WindowMode::Default, 0, false, false, ""},
+        {{"--no-integer-scale", "--integer-scale"}, WindowMode::Default, 0, true, false, ""},
     };
     for (const GoodCase& c : cases) {
         std::string shown;
@@ -95,6 +110,12 @@ TEST(CommandLine, BadUsageGivesTwoLinesOnStderrAndStatusTwo) {
         {{"--mute=yes"}, "zirk: option '--mute' doesn't allow an argument"},
         {{"--help=me"}, "zirk: option '--help' doesn't allow an argument"},
         {{"--win=1"}, "zirk: option '--window' doesn't allow an argument"},
+        {{"--sound=1"}, "zirk: option '--sound' doesn't allow an argument"},
+        // What the terminal is shown of the arguments cannot drive it.
+        {{"--scale=\x1b[2J\x1b[31mX"}, "zirk: invalid scale '?[2J?[31mX' (a whole number from 1 to 8)"},
+        {{"--data-dir=/no\x9bwhere\x07"},
+         "zirk: invalid data directory '/no?where?' (No such file or directory)"},
+        {{"\x1b]0;title\x07"}, "zirk: extra operand '?]0;title?'"},
         {{"--scale=0"}, "zirk: invalid scale '0' (a whole number from 1 to 8)"},
         {{"--scale=9"}, "zirk: invalid scale '9' (a whole number from 1 to 8)"},
         {{"--scale=10"}, "zirk: invalid scale '10' (a whole number from 1 to 8)"},
@@ -167,12 +188,6 @@ TEST(CommandLine, HelpFitsEightyColumnsWithEveryOptionsTextInOneColumn) {
 }
 
 TEST(CommandLine, SettingsFileIsConfigsOrTheUsualOneAndPrintConfigPathNamesIt) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    setenv("XDG_CONFIG_HOME", "/home/anna/.cfg", 1);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    const std::string here = std::string(cwd) == "/" ? "" : cwd;
     struct PathCase {
         std::vector<std::string> arguments;
         std::string path;
@@ -181,7 +196,7 @@ TEST(CommandLine, SettingsFileIsConfigsOrTheUsualOneAndPrintConfigPathNamesIt) {
         {{}, "/home/anna/.cfg/zirk/zirk.conf"},
         {{"--config=/etc/zirk.conf"}, "/etc/zirk.conf"},
         // Made absolute and plain, so that the path shown is the file's.
-        {{"--config", "sub/../my.conf"}, here + "/my.conf"},
+        {{"--config", "sub/../my.conf"}, "/work/here/my.conf"},
         {{"--conf=/a//b/./c.conf"}, "/a/b/c.conf"},
         {{"--config=/one", "--config=/two"}, "/two"},
     };
@@ -200,11 +215,31 @@ TEST(CommandLine, SettingsFileIsConfigsOrTheUsualOneAndPrintConfigPathNamesIt) {
         EXPECT_EQ(c.path + "\n", printed.outText);
         EXPECT_EQ("", printed.errText);
     }
-    if (saved != nullptr) {
-        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
-    }
+}
+
+TEST(CommandLine, WithoutAHomeThereIsNoSettingsFileUnlessConfigNamesOne) {
+    CommandLineContext context = TestContext();
+    context.environment = UserEnvironment{"", "relative/cfg", ""};
+    EXPECT_EQ("", Parse({}, context).options.settingsPath);
+    const CommandLineResult printed = Parse({"--print-config-path"}, context);
+    EXPECT_EQ(1, printed.exitStatus);
+    EXPECT_NE(printed.errText.find("no home directory"), std::string::npos) << printed.errText;
+    EXPECT_EQ("/s.conf", Parse({"--config=/s.conf"}, context).options.settingsPath);
+    // A relative name needs a working directory to stand in.
+    context.workingDirectory = "";
+    EXPECT_EQ(2, Parse({"--config=s.conf"}, context).exitStatus);
+}
+
+TEST(CommandLine, OnlyWhatTheCommandLineSaysOfMuteAndScalingHoldsForTheRun) {
+    const CommandLineResult none = Parse({});
+    EXPECT_FALSE(none.options.muteAsked.has_value());
+    EXPECT_FALSE(none.options.integerScaleAsked.has_value());
+    const CommandLineResult off = Parse({"--sound", "--no-integer-scale"});
+    EXPECT_EQ(std::optional<bool>(false), off.options.muteAsked);
+    EXPECT_EQ(std::optional<bool>(false), off.options.integerScaleAsked);
+    const CommandLineResult on = Parse({"--mute", "--integer-scale"});
+    EXPECT_EQ(std::optional<bool>(true), on.options.muteAsked);
+    EXPECT_EQ(std::optional<bool>(true), on.options.integerScaleAsked);
 }
 
 TEST(CommandLine, PlatformNameIsTheSystemAndTheMachine) {

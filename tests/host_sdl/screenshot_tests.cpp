@@ -49,11 +49,13 @@ TEST(PicturesDirectoryFromUserDirs, ReadsTheFileAsXdgUserDirsWritesIt) {
 
 TEST(ScreenshotDirectory, PicturesThenTheGamesDataDirectory) {
     const char* userDirs = "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
-    EXPECT_EQ(ScreenshotDirectory(userDirs, "/data", "/home/anna"), "/home/anna/Pictures/ZIRK");
-    EXPECT_EQ(ScreenshotDirectory("", "/data/", "/home/anna"), "/data/zirk/screenshots");
-    EXPECT_EQ(ScreenshotDirectory("", "relative", "/home/anna"), "/home/anna/.local/share/zirk/screenshots");
-    EXPECT_EQ(ScreenshotDirectory("", nullptr, "/home/anna"), "/home/anna/.local/share/zirk/screenshots");
-    EXPECT_EQ(ScreenshotDirectory(userDirs, nullptr, nullptr), "");
+    const auto at = [](std::string data, std::string home) { return UserEnvironment{home, "", data}; };
+    EXPECT_EQ(ScreenshotDirectory(userDirs, at("/data", "/home/anna")), "/home/anna/Pictures/ZIRK");
+    EXPECT_EQ(ScreenshotDirectory("", at("/data/", "/home/anna")), "/data/zirk/screenshots");
+    EXPECT_EQ(ScreenshotDirectory("", at("relative", "/home/anna")),
+              "/home/anna/.local/share/zirk/screenshots");
+    EXPECT_EQ(ScreenshotDirectory("", at("", "/home/anna")), "/home/anna/.local/share/zirk/screenshots");
+    EXPECT_EQ(ScreenshotDirectory(userDirs, at("", "")), "");
 }
 
 std::tm Time(int year, int month, int day, int hour, int minute, int second) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@
 namespace {
 
 using Directories = std::vector<std::string>;
+
+// A distribution's build (ZIRK_FHS_GAMES) looks in its absolute page
+// directory after the working directory, before the pages beside bin/.
+Directories WithInstalledPages(Directories directories) {
+#ifdef ZIRK_INSTALLED_PAGE_DIR
+    auto workingDirectory = std::find(directories.begin(), directories.end(), "");
+    directories.insert(workingDirectory + 1, ZIRK_INSTALLED_PAGE_DIR);
+#endif
+    return directories;
+}
 
 TEST(PageDirectories, TheDataDirThenTheWorkingDirectoryThenTheInstalledPages) {
     struct Case {
@@ -35,7 +46,7 @@ TEST(PageDirectories, TheDataDirThenTheWorkingDirectoryThenTheInstalledPages) {
     for (const Case& c : cases) {
         HostOptions options;
         options.dataDir = c.dataDir;
-        EXPECT_EQ(PageDirectories(options, c.programDirectory), c.expected)
+        EXPECT_EQ(PageDirectories(options, c.programDirectory), WithInstalledPages(c.expected))
             << "--data-dir '" << c.dataDir << "', program in '" << c.programDirectory << "'";
     }
 }

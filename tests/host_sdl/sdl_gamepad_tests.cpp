@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +81,7 @@ protected:
     }
     void Start(const std::string& settingsDirectory = "") {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_TRUE(OpenGamepadSupport(settingsDirectory, warnings));
+        ASSERT_TRUE(OpenGamepadSupport(gamepads, settingsDirectory, warnings));
     }
     // A virtual joystick; a game controller with every button and axis, or
     // a plain joystick SDL has no mapping for.
@@ -302,10 +304,28 @@ TEST_F(GamepadTest, MappingsComeFromTheEnvironmentOrTheSettingsDirectory) {
 
     std::string pattern = (fs::temp_directory_path() / "zirk-pads-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::ofstream(fs::path(pattern) / "gamecontrollerdb.txt") << "# mappings\n" << mapping << "\n";
+    {
+        // The pad's own line last, behind many for other pads.
+        std::ofstream file(fs::path(pattern) / "gamecontrollerdb.txt");
+        file << "# mappings\n";
+        for (int i = 0; i < 300; ++i) {
+            char guid[33];
+            std::snprintf(guid, sizeof guid, "03000000%08x0000000000000000", 0x10000 + i);
+            file << guid << ",Other pad " << i << ",a:b0,b:b1,platform:Linux,\n";
+        }
+        file << mapping << "\n";
+    }
     Start(pattern);
+    // The pad plugged in before the mappings are in is not yet named as one
+    // without a mapping.
     Attach(false, "Plain stick");
-    EXPECT_TRUE(GamepadsOpen(gamepads));
+    EXPECT_FALSE(GamepadsOpen(gamepads));
+    EXPECT_TRUE(GamepadMappingsPending(gamepads));
+    int steps = 0;
+    while (AddPendingMappings(gamepads, 0, warnings)) ++steps;
+    EXPECT_GE(steps, 4) << "added a few lines at a time";
+    EXPECT_FALSE(GamepadMappingsPending(gamepads));
+    EXPECT_TRUE(GamepadsOpen(gamepads)) << "looked at again once the mappings are in";
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     Button(static_cast<SDL_GameControllerButton>(1), true);
     EXPECT_EQ(Queue(), Keys{kEsc});

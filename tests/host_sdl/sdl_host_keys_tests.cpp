@@ -18,6 +18,8 @@ TEST(HostShortcutOf, CtrlF8MutesCtrlF5TakesAScreenshotEverythingElseIsTheGames) 
         {SDLK_F8, KMOD_RCTRL, HostShortcut::kMute},
         {SDLK_F8, KMOD_LCTRL | KMOD_LSHIFT | KMOD_NUM, HostShortcut::kMute},
         {SDLK_F5, KMOD_LCTRL, HostShortcut::kScreenshot},
+        {SDLK_F7, KMOD_LCTRL, HostShortcut::kIntegerScale},
+        {SDLK_F7, KMOD_LCTRL | KMOD_LALT, HostShortcut::kNone},
         {SDLK_F5, KMOD_RCTRL | KMOD_CAPS, HostShortcut::kScreenshot},
         {SDLK_F8, KMOD_NONE, HostShortcut::kNone},
         {SDLK_F5, KMOD_LSHIFT, HostShortcut::kNone},

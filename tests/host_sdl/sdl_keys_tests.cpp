@@ -188,4 +188,54 @@ TEST(SdlKeys, AltAndKeypadDigitsTypeTheCharacterOfThatNumber) {
     }
 }
 
+// The key presses a batch gives when these keys were down at the focus.
+Keys TranslateHeld(std::vector<SDL_Keycode> down, std::initializer_list<SDL_Event> events) {
+    KeyTranslator translator;
+    HeldKeys held;
+    HoldKeysAtFocus(held, std::move(down));
+    Keys keys;
+    for (const SDL_Event& event : events) {
+        if (!HeldKeyEvent(held, event)) TranslateKeyEvent(translator, event, keys);
+    }
+    FinishKeyEvents(translator, keys);
+    return keys;
+}
+
+TEST(HeldKeys, AKeyDownAtTheFocusCountsOnlyOnceReleasedAndPressedAgain) {
+    const SDL_Event enter = KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    const SDL_Event enterRepeat = KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, true);
+    const SDL_Event enterUp = KeyUp(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    const SDL_Event a = KeyDown(SDLK_a, SDL_SCANCODE_A);
+    struct Case {
+        const char* what;
+        std::vector<SDL_Keycode> down;
+        std::initializer_list<SDL_Event> events;
+        Keys expected;
+    } const cases[] = {
+        // The server's auto-repeat: the first one is no repeat to SDL.
+        {"a held key's auto-repeat is no press", {SDLK_RETURN}, {enter, enterRepeat, enterRepeat}, {}},
+        {"released and pressed again, it is", {SDLK_RETURN}, {enter, enterUp, enter}, {"\r"}},
+        {"held Escape does not end the title",
+         {SDLK_ESCAPE},
+         {KeyDown(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)},
+         {}},
+        {"a held letter's text goes with its key-down", {SDLK_a}, {a, Text("a"), a, Text("a")}, {}},
+        {"another key pressed meanwhile acts",
+         {SDLK_RETURN},
+         {enterRepeat, a, Text("a"), enterRepeat},
+         {"a"}},
+        {"nothing held: every press as now", {}, {enter, enterRepeat, a, Text("a")}, {"\r", "\r", "a"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TranslateHeld(c.down, c.events), c.expected) << c.what;
+}
+
+TEST(HeldKeys, AFocusComingAgainForgetsWhatWasHeldBefore) {
+    // Given Enter held at one focus, when the focus comes again with
+    // nothing down (released while away), then Enter's next press counts.
+    HeldKeys held;
+    HoldKeysAtFocus(held, {SDLK_RETURN});
+    HoldKeysAtFocus(held, {});
+    EXPECT_FALSE(HeldKeyEvent(held, KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN)));
+}
+
 }  // namespace

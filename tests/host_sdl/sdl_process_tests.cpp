@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL host's process set-up: closed standard descriptors are put on
-// /dev/null, SIGINT and SIGTERM are remembered for the host to end the
+// /dev/null, SIGINT, SIGTERM and SIGHUP are remembered for the host to end the
 // program with 128 + the signal, a second one ends it at once, and SIGPIPE
 // is ignored. Each runs in a child process of its own.
 #include <fcntl.h>
@@ -52,6 +52,7 @@ TEST(SdlProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
     raise(SIGINT);  // the first one caught is the one that counts
     if (CaughtSignal() != SIGTERM) std::_Exit(4);
     if (ExitStatusForSignal(SIGTERM) != 143 || ExitStatusForSignal(SIGINT) != 130) std::_Exit(5);
+    if (ExitStatusForSignal(SIGHUP) != 129) std::_Exit(7);
     // A second SIGINT is not caught: it ends the process.
     raise(SIGINT);
     std::_Exit(6);
@@ -60,5 +61,13 @@ TEST(SdlProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
 TEST(SdlProcess, SignalsAreRememberedOnceAndAPipeWithoutReaderIsNoDeath) {
     EXPECT_EXIT(CatchSignals(), ::testing::KilledBySignal(SIGINT), "");
 }
+
+[[noreturn]] void CatchHangUp() {
+    InstallSignalHandlers();
+    raise(SIGHUP);  // a closed terminal
+    std::_Exit(CaughtSignal() == SIGHUP ? 0 : 1);
+}
+
+TEST(SdlProcess, AHangUpIsCaughtAsTermIs) { EXPECT_EXIT(CatchHangUp(), ::testing::ExitedWithCode(0), ""); }
 
 }  // namespace

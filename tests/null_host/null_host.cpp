@@ -34,6 +34,11 @@ int32_t HostTimeOfDayCentiseconds() { return 0; }
 
 void HostToneStarted(const ToneEntry& entry) { tones.push_back(entry); }
 
+void HostGameStarted(int16_t /*difficulty*/) {}
+void HostLevelStarted(int16_t /*level*/) {}
+void HostGameTally(const int32_t* /*levelTimes*/, int /*levelCount*/) {}
+void HostGameEnded() {}
+
 void HostReportLine(std::string_view /*line*/) {}
 
 std::vector<std::string> HostPageDirectories() { return {""}; }

@@ -8,7 +8,7 @@ add_executable(zirk_web_reference ${CMAKE_CURRENT_LIST_DIR}/web_reference.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
 target_include_directories(zirk_web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_png_writer GTest::gtest)
+target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_host_files zirk_replay zirk_png_writer GTest::gtest)
 target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_SOURCE_DIR}/data")
 
 # The keyboard events' translation: plain C++, tested natively.
@@ -39,3 +39,5 @@ foreach(part IN ITEMS BrowserTest TouchTest PadTest)
             --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference> ${part})
   set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
 endforeach()
+add_test(NAME web_PageDiskTest COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_page_disk.py --site ${ZIRK_WEB_BUILD_DIR}/site --pages ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(web_PageDiskTest PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
