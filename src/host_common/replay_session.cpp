@@ -28,7 +28,10 @@ std::string TallyWords(const std::vector<int32_t>& times) {
     std::string words;
     int64_t total = 0;
     for (const int32_t seconds : times) {
-        words += (words.empty() ? "" : " ") + std::to_string(seconds);
+        // Piece by piece: a string made of "" + a number makes mingw-w64's
+        // GCC 12 report a memcpy overlap that cannot happen (-Wrestrict).
+        if (!words.empty()) words += ' ';
+        words += std::to_string(seconds);
         total += seconds;
     }
     return words + " (" + std::to_string(total) + " s)";

@@ -8,82 +8,14 @@
 
 #include <cerrno>
 #include <mutex>
-#include <string>
 #include <vector>
 
+#include "host_common/windows_text.h"
 #include "services/host.h"
 
 namespace {
 
-// A name that is no UTF-8 names no file.
-bool Wide(std::string_view utf8, std::wstring& wide) {
-    wide.clear();
-    if (utf8.empty()) return true;
-    const int size = static_cast<int>(utf8.size());
-    const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (count <= 0) return false;
-    wide.assign(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), count);
-    return true;
-}
-
-std::string Utf8(const wchar_t* wide) {
-    const int count = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (count <= 1) return {};
-    std::string utf8(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), count, nullptr, nullptr);
-    utf8.pop_back();  // the terminating zero
-    return utf8;
-}
-
-// The name the wide calls are given. A long path goes in the \\?\ form,
-// which has no length limit but takes the path as it is: separators as
-// backslashes, no "." or ".." steps resolved (GetFullPathNameW does that
-// first, against the working directory for a relative one).
-bool SystemName(std::string_view path, std::wstring& name) {
-    if (!Wide(path, name)) return false;
-    if (name.size() < MAX_PATH - 12 || name.starts_with(L"\\\\?\\")) return true;
-    const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return true;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return true;
-    full.resize(length);
-    name = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
-    return true;
-}
-
 bool Locked(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
-
-// The POSIX error for the system's: a plain absence, or a path through
-// something that is no folder, is ENOENT as there.
-int Errno(DWORD code) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_DIRECTORY:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_INVALID_DRIVE:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-            return EACCES;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return EMFILE;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EWOULDBLOCK;
-        default:
-            return EIO;
-    }
-}
 
 // An open name. One another program holds without sharing it for reading
 // is still "open" here, so that the disk learns what it is first and then
@@ -145,7 +77,7 @@ int HostFileOpen(const std::string& path, int& handle) {
         const DWORD code = GetLastError();
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!Locked(code) || !GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
-            return Errno(code);
+            return ErrnoOf(code);
         open.held = true;
         open.facts = FactsFromAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
     } else {
@@ -167,7 +99,7 @@ int HostFileFactsOf(int handle, HostFileFacts& facts) {
     // A device (NUL, CON, a pipe) is no regular file.
     if (GetFileType(open->system) != FILE_TYPE_DISK) return 0;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(open->system, &info)) return Errno(GetLastError());
+    if (!GetFileInformationByHandle(open->system, &info)) return ErrnoOf(GetLastError());
     facts = FactsFromAttributes(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow);
     return 0;
 }
@@ -185,7 +117,7 @@ int HostFileShareLock(int handle) {
         UnlockFileEx(open->system, 0, MAXDWORD, MAXDWORD, &whole);
         return 0;
     }
-    return Errno(GetLastError());
+    return ErrnoOf(GetLastError());
 }
 
 int HostFileRead(int handle, unsigned char* buffer, size_t capacity, size_t& got) {
@@ -202,7 +134,7 @@ int HostFileRead(int handle, unsigned char* buffer, size_t capacity, size_t& got
     DWORD count = 0;
     if (!ReadFile(system, buffer, wanted, &count, nullptr)) {
         const DWORD code = GetLastError();
-        return code == ERROR_HANDLE_EOF ? 0 : Errno(code);
+        return code == ERROR_HANDLE_EOF ? 0 : ErrnoOf(code);
     }
     got = count;
     return 0;
@@ -222,7 +154,7 @@ int HostNameLookup(const std::string& path) {
     if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
     const DWORD code = GetLastError();
     // A name another program holds is there all the same.
-    return Locked(code) ? 0 : Errno(code);
+    return Locked(code) ? 0 : ErrnoOf(code);
 }
 
 int HostDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
@@ -235,11 +167,11 @@ int HostDirectoryNames(const std::string& directory, std::vector<std::string>& n
     WIN32_FIND_DATAW entry{};
     const HANDLE listing =
         FindFirstFileExW(name.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (listing == INVALID_HANDLE_VALUE) return Errno(GetLastError());
+    if (listing == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
     do {
         names.push_back(Utf8(entry.cFileName));
     } while (FindNextFileW(listing, &entry));
     const DWORD code = GetLastError();
     FindClose(listing);
-    return code == ERROR_NO_MORE_FILES ? 0 : Errno(code);
+    return code == ERROR_NO_MORE_FILES ? 0 : ErrnoOf(code);
 }
