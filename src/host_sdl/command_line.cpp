@@ -46,6 +46,15 @@ constexpr std::array kOptions = {
                       "read and write the settings in FILE"},
     CommandLineOption{CommandLineOptionId::PrintConfigPath, "print-config-path", '\0', nullptr,
                       "show the settings file's path and exit"},
+    // Replays.
+    CommandLineOption{CommandLineOptionId::Play, "play", '\0', "FILE",
+                      "play the game recorded in FILE, then end"},
+    CommandLineOption{CommandLineOptionId::Speed, "speed", '\0', "N",
+                      "with --play: N (2, 4 or 8) times faster, silent"},
+    CommandLineOption{CommandLineOptionId::RecordDir, "record-dir", '\0', "DIR",
+                      "keep the replays of this run's games in DIR"},
+    CommandLineOption{CommandLineOptionId::NoRecord, "no-record", '\0', nullptr,
+                      "keep no replays of this run's games"},
 };
 
 constexpr int kFirstLongOnlyValue = 256;
@@ -124,6 +133,34 @@ int ParseScale(const char* text) {
         if (value > 8) return 0;
     }
     return value;
+}
+
+// The replay options into the options: "" or what is wrong with the value.
+std::string ApplyReplayOption(CommandLineOptionId id, const char* value, HostOptions& options) {
+    switch (id) {
+        case CommandLineOptionId::Play:
+            if (value[0] == '\0') return "invalid replay file '' (an empty name)";
+            options.playFile = value;
+            break;
+        case CommandLineOptionId::Speed: {
+            const std::string_view speed = value;
+            if (speed != "1" && speed != "2" && speed != "4" && speed != "8") {
+                return "invalid speed " + Quoted(value) + " (2, 4 or 8)";
+            }
+            options.speed = speed[0] - '0';
+            break;
+        }
+        case CommandLineOptionId::RecordDir:
+            if (value[0] == '\0') return "invalid replay directory '' (an empty name)";
+            options.recordDir = value;
+            break;
+        case CommandLineOptionId::NoRecord:
+            options.noRecord = true;
+            break;
+        default:
+            break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -280,6 +317,15 @@ std::optional<CommandLineResult> ApplyOption(const DecodedOption& decoded, const
         case CommandLineOptionId::PrintConfigPath:
             asked.printSettingsPath = true;
             break;
+        case CommandLineOptionId::Play:
+        case CommandLineOptionId::Speed:
+        case CommandLineOptionId::RecordDir:
+        case CommandLineOptionId::NoRecord:
+            if (const std::string complaint = ApplyReplayOption(decoded.option->id, value.c_str(), options);
+                !complaint.empty()) {
+                return BadUsage(complaint);
+            }
+            break;
     }
     return std::nullopt;
 }
@@ -296,6 +342,9 @@ CommandLineResult ParseCommandLine(int argc, char** argv, const CommandLineConte
         if (std::optional<CommandLineResult> end = ApplyOption(option, context, asked)) return *end;
     }
     if (!operands.empty()) return BadUsage("extra operand " + Quoted(operands.front()));
+    if (asked.options.speed != 1 && asked.options.playFile.empty()) {
+        return BadUsage("option '--speed' needs '--play'");
+    }
     CommandLineResult result;
     result.options = asked.options;
     result.options.settingsPath =

@@ -29,6 +29,10 @@ enum class CommandLineOptionId {
     DataDir,
     Config,
     PrintConfigPath,
+    Play,
+    Speed,
+    RecordDir,
+    NoRecord,
 };
 
 struct CommandLineOption {

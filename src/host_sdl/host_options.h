@@ -29,6 +29,13 @@ struct HostOptions {
     // --config's (made absolute), else the usual place; "" when there is
     // none (no home directory).
     std::string settingsPath;
+    // Replays: the file to play instead of the title menu ("" none), its
+    // speed (1, 2, 4 or 8), where games are kept ("" the usual place) and
+    // whether they are.
+    std::string playFile;
+    int speed = 1;
+    std::string recordDir;
+    bool noRecord = false;
 };
 
 // Set once by main before the game starts; read by the host's parts.

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host_sdl/host_pacing.h"
@@ -25,6 +26,7 @@
 #include "host_sdl/sdl_keys.h"
 #include "host_sdl/sdl_pacing.h"
 #include "host_sdl/sdl_process.h"
+#include "host_sdl/sdl_replay.h"
 #include "host_sdl/sdl_window.h"
 #include "host_sdl/x_error_guard.h"
 #include "services/host.h"
@@ -129,8 +131,11 @@ int WaitMillis(int64_t micros) { return static_cast<int>(std::min<int64_t>((micr
 bool ControllersOpen() { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 void HandleEvent(const SDL_Event& event, std::vector<std::string>& keys) {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-        HoldKeysAtFocus(host.heldKeys, KeysDownOnServer(SDL_GetWindowFromID(event.window.windowID)));
+    std::vector<SDL_Keycode> downAtFocus;
+    if (KeysDownAtFocus(event, downAtFocus)) {
+        HoldKeysAtFocus(host.heldKeys, std::move(downAtFocus));
+        return;
+    }
     if (HeldKeyEvent(host.heldKeys, event)) return;
     if (DesktopHandleEvent(event, keys)) return;
     switch (event.type) {
@@ -180,7 +185,8 @@ bool TakeEvents(int waitMillis) {
         TakePending(keys);
     }
     FinishKeyEvents(host.translator, keys);
-    for (const std::string& key : keys) KeyboardPush(key);
+    for (const std::string& key : keys)
+        if (SdlReplayLetsKeyIn(key) && KeyboardPush(key)) SdlReplayKeyWentIn(key);
     TraceKeysReceived(keys.size());
     if (!keys.empty()) host.keysUnseen = true;
     return !keys.empty();
@@ -197,8 +203,17 @@ bool HostOpenDisplay() {
 
 void HostPoll() {
     EndOnCaughtSignal();
+    // A game played back keeps its pace: each poll comes at its time.
+    for (int64_t wait = SdlReplayWaitBeforePollMicros(); wait > 0; wait = SdlReplayWaitBeforePollMicros()) {
+        if (WindowOpen()) {
+            TakeEvents(WaitMillis(wait));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        }
+    }
+    SdlReplayPollBegins();
     ServiceSpeaker();
-    if (!WindowOpen()) return;
+    if (!WindowOpen()) return SdlReplayPollEnds();
     ShowAndNote();
     if (KeyboardPending() == 0) {
         // The game has taken every key and drawn what they did.
@@ -206,13 +221,15 @@ void HostPoll() {
         const int64_t now = SteadyMicros();
         const PacingInput input{now, UntilClockTick(now), false};
         // Ends at once when an event is already waiting.
-        TakeEvents(WaitMillis(Paced(1) * PacingWaitMicros(host.pictureHistory, input)));
+        TakeEvents(
+            WaitMillis(SdlReplayCapWaitMicros(Paced(1) * PacingWaitMicros(host.pictureHistory, input))));
         ShowAndNote();  // a resized or uncovered window is drawn at once
         ServiceSpeaker();
-        return;
+        return SdlReplayPollEnds();
     }
     TakeEvents(0);
     ShowPicture();
+    SdlReplayPollEnds();
 }
 
 void HostWaitForSound() {
@@ -239,10 +256,12 @@ void HostKeepAlive() {
     TakeEvents(0);
 }
 
-int32_t HostTimeOfDayCentiseconds() {
+int32_t SdlHostTimeOfDay() {
     TakeTimeOfDay();
     return TimeOfDayCentiseconds(host.timeOfDayStart, SteadyMicros());
 }
+
+int32_t HostTimeOfDayCentiseconds() { return SdlReplayClockRead(SdlHostTimeOfDay()); }
 
 void HostToneStarted(const ToneEntry& /*entry*/) {}
 

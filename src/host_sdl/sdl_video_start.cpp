@@ -85,17 +85,24 @@ bool StartVideo(std::string& reason) {
             reason = SDL_GetError();
             return false;
         }
+        WatchKeysAtFocus();
         return true;
     }
 #if defined(__unix__) && !defined(__APPLE__)
-    if (InitialiseWith("x11")) return true;
+    if (InitialiseWith("x11")) {
+        WatchKeysAtFocus();
+        return true;
+    }
     const std::string x11Error = SDL_GetError();
     const bool started = InitialiseWith(WaylandUnreachable() ? "kmsdrm,offscreen" : "");
 #else
     const std::string x11Error;
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 #endif
-    if (started && !IsWindowlessDriver(SDL_GetCurrentVideoDriver())) return true;
+    if (started && !IsWindowlessDriver(SDL_GetCurrentVideoDriver())) {
+        WatchKeysAtFocus();
+        return true;
+    }
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     reason = DescriptorShortage();
     if (!reason.empty()) return false;

@@ -58,26 +58,28 @@ SDL_Keycode KeycodeOfSymbol(KeySym symbol) {
     return SDL_GetKeyFromName(name);
 }
 
-std::vector<SDL_Keycode> KeysDownOnServer(SDL_Window* window) {
-    std::vector<SDL_Keycode> down;
-    if (window == nullptr) return down;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return down;
-    char keys[32] = {};
-    XQueryKeymap(info.info.x11.display, keys);
+void WatchKeysAtFocus() { SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); }
+
+bool KeysDownAtFocus(const SDL_Event& event, std::vector<SDL_Keycode>& down) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
+    const SDL_SysWMmsg& message = *event.syswm.msg;
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != KeymapNotify) return false;
+    const XKeymapEvent& keymap = message.msg.x11.event.xkeymap;
+    down.clear();
+    // The vector is laid out as XQueryKeymap's: a bit for each key code,
+    // the first byte (codes 0 to 7, which no key has) left out.
     for (int keycode = 8; keycode < 256; ++keycode) {
-        if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
-        const SDL_Keycode key =
-            KeycodeOfSymbol(XkbKeycodeToKeysym(info.info.x11.display, KeyCode(keycode), 0, 0));
+        if ((keymap.key_vector[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
+        const SDL_Keycode key = KeycodeOfSymbol(XkbKeycodeToKeysym(keymap.display, KeyCode(keycode), 0, 0));
         if (key != SDLK_UNKNOWN) down.push_back(key);
     }
-    return down;
+    return true;
 }
 
 #else
 
-std::vector<SDL_Keycode> KeysDownOnServer(SDL_Window* /*window*/) { return {}; }
+void WatchKeysAtFocus() {}
+bool KeysDownAtFocus(const SDL_Event& /*event*/, std::vector<SDL_Keycode>& /*down*/) { return false; }
 
 void InstallXErrorGuard() {}
 void XErrorGuardEnding(SDL_Window* /*window*/) {}

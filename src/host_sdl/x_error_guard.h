@@ -24,6 +24,11 @@ void InstallXErrorGuard();
 // The end is under way: window's X window (if it is on X) is about to go.
 void XErrorGuardEnding(SDL_Window* window);
 
-// The keys (their SDL key codes) the X server has down now, for window's
-// display; empty when the window is not on X.
-std::vector<SDL_Keycode> KeysDownOnServer(SDL_Window* window);
+// The X server tells a window that gains the focus which keys are down at
+// that moment (KeymapNotify, right behind the FocusIn): exact, where asking
+// the server later would also count a key pressed since. SDL hands that
+// event on only when its window-system events are switched on.
+void WatchKeysAtFocus();
+// True for the event that tells the keys down at focus, with down set to
+// their SDL key codes; false for any other event.
+bool KeysDownAtFocus(const SDL_Event& event, std::vector<SDL_Keycode>& down);

@@ -11,6 +11,14 @@ add_executable(zirk_maze_dump ${CMAKE_CURRENT_LIST_DIR}/maze_dump.cpp
 target_include_directories(zirk_maze_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zirk_maze_dump PRIVATE zirk_core zirk_host_files)
 
+# Whole games recorded and played back on the headless host, for the
+# window's replay tests.
+add_executable(zirk_replay_tool ${CMAKE_CURRENT_LIST_DIR}/replay_tool.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
+target_include_directories(zirk_replay_tool PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zirk_replay_tool PRIVATE zirk_core zirk_posix_files zirk_png_writer zirk_replay GTest::gtest)
+
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)
   message(WARNING "python3 not found: the end-to-end tests are not registered")
@@ -48,3 +56,5 @@ zirk_add_harness_test(e2e test_desktop 90)
 zirk_add_harness_test(e2e test_held_keys 90)
 zirk_add_harness_test(e2e test_settings_file 120)
 zirk_add_harness_test(e2e test_host_options 120)
+zirk_add_harness_test(e2e test_replay 300)
+set_tests_properties(e2e_replay PROPERTIES ENVIRONMENT "ZIRK_REPLAY_TOOL=$<TARGET_FILE:zirk_replay_tool>")

@@ -14,6 +14,7 @@ Python 3 standard library only.
 """
 import ctypes
 import ctypes.util
+import fcntl
 import os
 import re
 import select
@@ -23,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 from array import array
@@ -123,6 +125,19 @@ def stop_process(process, grace=3.0):
         process.wait(timeout=grace)
     except ProcessLookupError:
         pass
+
+
+def wait_until(condition, what, timeout=20.0, interval=0.02):
+    """Polls condition() until it gives a true value and returns that; the
+    timeout only bounds a hang."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError(f"{what}: not within {timeout} s")
+        time.sleep(interval)
 
 
 def process_alive(pid):
@@ -318,11 +333,13 @@ def picture_rectangle(window_width, window_height):
 
 class Picture:
     """A screenshot seen as the game's 640 x 480 picture: each logical pixel
-    is the window pixel at its centre."""
+    is the window pixel at its centre. What it shows was on the screen at
+    some moment between taken_at and done_at (before and after the dump)."""
 
-    def __init__(self, image, taken_at):
+    def __init__(self, image, taken_at, done_at=None):
         self.image = image
         self.taken_at = taken_at
+        self.done_at = taken_at if done_at is None else done_at
         self.rect = picture_rectangle(image.width, image.height)
         x0, y0, width, height = self.rect
         self._columns = [x0 + int((x + 0.5) * width / 640) for x in range(640)]
@@ -513,6 +530,9 @@ class Game:
         self.process = None
         self.window = None
         self.started_at = None
+        # What the test did to the program last (keys, the close button, a
+        # signal), for the message of a failure.
+        self.sent = deque(maxlen=24)
 
     # -- life cycle
 
@@ -559,7 +579,18 @@ class Game:
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise HarnessError(f"zirk did not end within {timeout} s") from None
+            raise HarnessError(f"zirk did not end within {timeout} s; {self.last_doings()}") from None
+
+    def assert_exit(self, expected=0, timeout=5.0):
+        """Waits for the end and fails unless its status is expected; the
+        failure names the program's stderr and what was sent to it last."""
+        status = self.wait_exit(timeout)
+        if status != expected:
+            raise HarnessError(f"zirk ended with status {status}, expected {expected}; {self.last_doings()}")
+        return status
+
+    def last_doings(self):
+        return f"stderr {self.stderr_text().strip()!r}; sent last: {list(self.sent)}"
 
     def _check_running(self, doing):
         if not self.running():
@@ -580,12 +611,20 @@ class Game:
                 result = run_tool(arguments, env=env, check=False)
                 for line in result.stdout.split():
                     window = int(line)
+                    # By its name it may be another game's window on the
+                    # same server (one a failed test left running).
+                    if arguments[2] == "--name" and self._window_pid(window) not in (None, self.process.pid):
+                        continue
                     seen[window] = self._map_state(window)
                     if seen[window] == "IsViewable":
                         self.window = window
                         return window
             time.sleep(0.05)
         raise HarnessError(f"no viewable zirk window appeared within {timeout} s (windows seen: {seen})")
+
+    def _window_pid(self, window):
+        result = run_tool(["xdotool", "getwindowpid", str(window)], env=self.xserver.env(), check=False)
+        return int(result.stdout) if result.returncode == 0 and result.stdout.strip().isdigit() else None
 
     def _map_state(self, window):
         result = run_tool(["xwininfo", "-id", hex(window)], env=self.xserver.env(), check=False)
@@ -604,17 +643,35 @@ class Game:
             values[name] = int(match.group(1))
         return values["x"], values["y"], values["width"], values["height"]
 
-    def focus(self):
+    def focused_window(self):
+        result = run_tool(["xdotool", "getwindowfocus"], env=self.xserver.env(), check=False)
+        return result.stdout.strip()
+
+    def focus(self, timeout=20.0):
+        """Gives the window the keyboard focus and returns once the X server
+        says it has it; asks again while the window is not yet viewable or
+        the focus went elsewhere (a window manager or SDL mapping the
+        window anew)."""
         env = self.xserver.env()
-        if self.xserver.window_manager:
-            run_tool(["xdotool", "windowactivate", "--sync", str(self.window)], env=env, timeout=5)
-        run_tool(["xdotool", "windowfocus", "--sync", str(self.window)], env=env, timeout=5)
+        deadline = time.monotonic() + timeout
+        state = None
+        while True:
+            self._check_running("the window was to take the focus")
+            state = self._map_state(self.window)
+            if state == "IsViewable":
+                if self.xserver.window_manager:
+                    run_tool(["xdotool", "windowactivate", str(self.window)], env=env, check=False)
+                run_tool(["xdotool", "windowfocus", str(self.window)], env=env, check=False)
+                if self.focused_window() == str(self.window):
+                    return
+            if time.monotonic() > deadline:
+                raise HarnessError(f"the window did not take the focus within {timeout} s (map state "
+                                   f"{state}, focus on {self.focused_window()})")
+            time.sleep(0.02)
 
     def ensure_focus(self):
-        result = run_tool(["xdotool", "getwindowfocus"], env=self.xserver.env(), check=False)
-        if result.stdout.strip() != str(self.window):
+        if self.focused_window() != str(self.window):
             self.focus()
-            time.sleep(0.05)
 
     def keys(self, *names, delay_ms=60):
         """Types keys (xdotool key names) into the focused window, spaced by
@@ -623,6 +680,7 @@ class Game:
             return
         self._check_running(f"keys {names} were to be typed")
         self.ensure_focus()
+        self.sent.extend(names)
         timeout = 5.0 + len(names) * delay_ms / 1000.0 * 2
         run_tool(["xdotool", "key", "--delay", str(delay_ms), *names], env=self.xserver.env(),
                  timeout=timeout)
@@ -643,13 +701,14 @@ class Game:
         if result.returncode != 0:
             raise HarnessError(f"{' '.join(arguments)} failed with status {result.returncode}: "
                                f"{result.stderr.decode(errors='replace').strip()}")
-        return Picture(WindowImage(result.stdout), taken_at)
+        return Picture(WindowImage(result.stdout), taken_at, time.monotonic())
 
-    def wait_for(self, predicate, what, timeout=10.0, interval=0.02):
+    def wait_for(self, predicate, what, timeout=10.0, interval=0.02, since=None):
         """Screenshots until predicate(picture) holds; returns (picture,
-        time of the last screenshot that did not show it)."""
+        time of the last screenshot that did not show it, or since (a
+        moment known to come before it) when the first one shows it)."""
         deadline = time.monotonic() + timeout
-        before = time.monotonic()
+        before = time.monotonic() if since is None else since
         last = None
         while True:
             picture = self.screenshot()
@@ -674,6 +733,7 @@ class Game:
     def close_window(self):
         """Presses the window's close button: WM_DELETE_WINDOW, as a window
         manager sends it."""
+        self.sent.append("close button")
         run_tool([sys.executable, os.path.abspath(__file__), "close-window", self.xserver.display,
                   str(self.window)], timeout=10)
 
@@ -707,14 +767,58 @@ def start_game_for_keys(add_cleanup, xserver, **options):
     game.start()
     game.find_window()
     game.wait_for(picture_drawn, "a picture")
-    time.sleep(0.2)
     game.focus()
     return game
+
+
+class ExitTiming:
+    """How long a level's exit held the game, from the exit move's arrival
+    to the next level's first picture, as bounds the screenshots leave."""
+
+    def __init__(self, picture, arrived_after, arrived_before, shown_after):
+        self.picture = picture  # the first picture of the next level
+        self.arrived_after = arrived_after
+        self.arrived_before = arrived_before
+        self.shortest = shown_after - arrived_before
+        self.longest = picture.done_at - arrived_after
+
+    @property
+    def arrived(self):
+        return (self.arrived_after + self.arrived_before) / 2
+
+    def __repr__(self):
+        return f"held {self.shortest:.3f} to {self.longest:.3f} s"
+
+
+def time_the_exit(game, maze, exit_move, next_level_shown, timeout=6.0):
+    """Types the exit move from the level's last cell and waits for the next
+    level. The move has arrived once the marker has left the last cell (its
+    ring stays), before the click, the level's time and the tune."""
+    last = (maze.columns, maze.entrance_row)
+
+    def left(picture):
+        return not maze.trail_findings(picture, *last)
+
+    left.describe = lambda picture: "; ".join(maze.trail_findings(picture, *last))
+    sent = time.monotonic()
+    game.keys(exit_move)
+    erased, after = game.wait_for(left, f"level {maze.level}'s last cell left", timeout=timeout, interval=0.005,
+                                  since=sent)
+    picture, shown_after = game.wait_for(next_level_shown, f"the level after level {maze.level}", timeout=timeout,
+                                         interval=0.005, since=erased.taken_at)
+    return ExitTiming(picture, after, erased.done_at, shown_after)
 
 
 def picture_drawn(picture):
     points = [(0, 0), (639, 0), (0, 479), (639, 479), (320, 240)]
     return any(picture.rgb(x, y) != BLACK for x, y in points)
+
+
+def shipped_help_first_line():
+    """Row 1 of the help page the build puts into ../share/zirk beside bin/zirk."""
+    shipped = os.path.join(os.path.dirname(os.path.dirname(zirk_binary())), "share", "zirk", "hilfe.dat")
+    with open(shipped, "rb") as page:
+        return page.read().split(b"\r", 1)[0].replace(b"\x00", b"").decode("cp437")[:80].ljust(80)
 
 
 def title_stray_pixels(picture):
@@ -908,6 +1012,18 @@ class SoundCapture:
 
     def resume(self):
         self.paused.clear()
+
+    def full(self):
+        """True once the FIFO has no room left for one more buffer of the
+        driver (480 frames): its writer is blocked."""
+        room = fcntl.fcntl(self.fd, fcntl.F_GETPIPE_SZ)
+        waiting = array("i", [0])
+        fcntl.ioctl(self.fd, termios.FIONREAD, waiting)
+        return room - waiting[0] < 960
+
+    def last_data_time(self):
+        with self.lock:
+            return self.last_data
 
     def opening_times(self):
         with self.lock:

@@ -5,6 +5,7 @@ import os
 import re
 import struct
 import sys
+import threading
 import time
 import unittest
 import zlib
@@ -20,6 +21,7 @@ X_POINTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x_pointer.
 TUNE_UNITS = [(87, 12), (43, 6), (87, 12), (87, 12), (87, 12)]
 TUNE_SECONDS = sum(sound + rest for sound, rest in TUNE_UNITS) * harness.UNIT_SECONDS
 TUNE_SOUNDING_SAMPLES = harness.units_to_samples(sum(sound for sound, _ in TUNE_UNITS))
+CLICK_SAMPLES = harness.units_to_samples(2)
 
 
 def xprop(game, *properties):
@@ -114,6 +116,38 @@ def level_2_drawn(picture):
     return picture.rgb(*harness.strip_box_inner_pixel(2)) == harness.GAME_PALETTE[harness.LEVEL_COLOURS[1]]
 
 
+class FileHistory:
+    """The distinct texts a file has held, in order, read every few
+    milliseconds by a thread until stopped."""
+
+    def __init__(self, path):
+        self.path = path
+        self.texts = []
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self._watch, name="file history", daemon=True)
+        self._look()
+        self.thread.start()
+
+    def _look(self):
+        try:
+            with open(self.path) as file:
+                text = file.read()
+        except FileNotFoundError:
+            text = None
+        if not self.texts or self.texts[-1] != text:
+            self.texts.append(text)
+
+    def _watch(self):
+        while not self.stopped.wait(0.005):
+            self._look()
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join(timeout=5)
+        self._look()
+        return self.texts
+
+
 class DesktopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -121,15 +155,11 @@ class DesktopTest(unittest.TestCase):
         cls.first_maze, cls.second_maze = harness.first_game_mazes()[:2]
 
     def exit_level_1(self, game, exit_move):
-        """The exit move of level 1; waits for level 2 and returns its
-        picture and how long the tune held the game, at least."""
-        pressed = time.monotonic()
-        game.keys(exit_move)
-        picture, before = game.wait_for(level_2_drawn, "level 2", timeout=6)
-        # Level 2 came after `before`; the key reached the game after
-        # `pressed`, so the wait it saw lies between these two figures.
-        self.assertLess(picture.taken_at - pressed, TUNE_SECONDS + 2.0, "the level's end held up")
-        return picture, before - pressed
+        """The exit move of level 1; waits for level 2 and returns how long
+        the game was held from the move's arrival, as bounds."""
+        timing = harness.time_the_exit(game, self.first_maze, exit_move, level_2_drawn)
+        self.assertLess(timing.shortest, TUNE_SECONDS + 2.0, f"the level's end held up: {timing}")
+        return timing
 
     def test_ctrl_f8_silences_the_sound_but_not_its_timing_and_is_saved(self):
         # Given Ctrl+F8 on the title screen, when level 1 is played out,
@@ -141,11 +171,11 @@ class DesktopTest(unittest.TestCase):
         wait_until(lambda: "sound off" in xprop(game, "_NET_WM_NAME"), "the mute's note in the title")
         started, exit_move = play_to_the_last_cell(game, self.first_maze)
         wait_until(lambda: "mute = true" in settings_text(game), "the mute in the settings file")
-        exited = time.monotonic()
-        picture, held = self.exit_level_1(game, exit_move)
-        self.assertGreater(held, TUNE_SECONDS * 0.75, "the muted tune did not hold the game")
-        shown = harness.clock_field(picture, 1)
-        self.assertLessEqual(abs(int(shown) - (exited - started)), 1.0, f"level 1's box shows {shown!r}")
+        timing = self.exit_level_1(game, exit_move)
+        self.assertGreaterEqual(timing.longest, TUNE_SECONDS - 0.05,
+                                f"the muted tune did not hold the game: {timing}")
+        shown = harness.clock_field(timing.picture, 1)
+        self.assertLessEqual(abs(int(shown) - (timing.arrived - started)), 1.0, f"level 1's box shows {shown!r}")
         self.assertEqual(0, sounding_samples(game))
 
         game.keys("ctrl+F8")
@@ -157,7 +187,7 @@ class DesktopTest(unittest.TestCase):
         game.keys("Escape")
         game.wait_for(harness.title_shown, "the title screen", timeout=3)
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(5))
+        game.assert_exit(0, 5)
         self.assertIn("mute = false", settings_text(game))
 
     def test_mute_when_inactive_silences_the_tune_once_the_focus_goes(self):
@@ -177,17 +207,26 @@ class DesktopTest(unittest.TestCase):
                          harness.run_tool(["xwininfo", "-root"], env=self.xserver.env()).stdout).group(1)
         pressed = time.monotonic()
         game.keys(exit_move)
-        time.sleep(0.25)  # into the tune's second note
+        # The focus goes once the capture holds more than the exit's click:
+        # the tune has begun, after the last look that found none.
+        not_yet = pressed
+        deadline = pressed + 20
+        while sounding_samples(game) <= clicks + 2 * CLICK_SAMPLES:
+            self.assertLess(time.monotonic(), deadline, "the tune did not begin")
+            not_yet = time.monotonic()
         harness.run_tool(["xdotool", "windowfocus", "--sync", root], env=self.xserver.env(), timeout=5)
-        focus_gone = time.monotonic() - pressed
-        _, before = game.wait_for(level_2_drawn, "level 2", timeout=6)
-        self.assertGreater(before - pressed, TUNE_SECONDS * 0.75, "the silenced tune did not hold the game")
+        focus_gone = time.monotonic() - not_yet
+        picture, _ = game.wait_for(level_2_drawn, "level 2", timeout=6, interval=0.005)
+        # The move arrived after `pressed`: the game was held at most this long.
+        self.assertGreaterEqual(picture.done_at - pressed, TUNE_SECONDS - 0.05,
+                                "the silenced tune did not hold the game")
         tune = sounding_samples(game) - clicks
-        self.assertGreater(tune, 0, "the tune did not begin")
-        # Focus lost 0.25 s (plus what xdotool takes) into a 1.1 s tune.
+        # The tune sounded at most from the last look without it until the
+        # focus had gone, and a little more that the device held queued.
         self.assertLess(tune, TUNE_SOUNDING_SAMPLES * (focus_gone + 0.2) / TUNE_SECONDS,
                         f"{tune} of the tune's {TUNE_SOUNDING_SAMPLES} samples sounded, "
                         f"the focus went {focus_gone:.2f} s in")
+        self.assertLess(tune, TUNE_SOUNDING_SAMPLES, "the whole tune sounded")
 
         before_click = sounding_samples(game)
         second = self.second_maze
@@ -236,7 +275,7 @@ class DesktopTest(unittest.TestCase):
         wrong = [(x, y) for y in range(0, 480, 3) for x in range(0, 640, 3) if palette[rows[y][x]] != shown[y][x]]
         self.assertEqual([], wrong[:10], f"{len(wrong)} sampled pixels differ from the window's picture")
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(5))
+        game.assert_exit(0, 5)
 
     def test_failed_screenshot_says_so_and_the_game_goes_on(self):
         # Given a data directory that is a file, when Ctrl+F5 is pressed,
@@ -271,14 +310,15 @@ class DesktopTest(unittest.TestCase):
         with open(path, "w") as settings:
             settings.write(hostile)
         env = {"XDG_CONFIG_HOME": config}
+        # Every text the file has held, watched from before the start: a
+        # rewrite before the first change would stand between the two.
+        history = FileHistory(path)
+        self.addCleanup(history.stop)
 
         game = harness.start_game_for_keys(self.addCleanup, self.xserver, extra_env=env)
         warnings = [line for line in game.stderr_text().splitlines() if "settings" in line]
         self.assertEqual(1, len(warnings), warnings)
         self.assertIn(path, warnings[0])
-        time.sleep(1.5)
-        with open(path) as settings:
-            self.assertEqual(hostile, settings.read())
 
         game.keys("ctrl+F8")
         harness.run_tool(["xdotool", "windowsize", str(game.window), "800", "600"], env=self.xserver.env())
@@ -291,8 +331,11 @@ class DesktopTest(unittest.TestCase):
 
         text = wait_until(written, "the changed settings in the file")
         self.assertEqual(hostile + "window_size = 800x600\nmute = true\n", text)
+        texts = history.stop()
+        self.assertEqual(hostile, texts[0])
+        self.assertIn("mute = true", texts[1], f"the file was rewritten before the first change: {texts}")
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(5))
+        game.assert_exit(0, 5)
         self.assertEqual([], [name for name in os.listdir(os.path.dirname(path)) if name != "zirk.conf"])
 
         again = harness.start_game_for_keys(self.addCleanup, self.xserver, extra_env=env)
@@ -330,8 +373,11 @@ class PointerTest(unittest.TestCase):
                     wait_until(lambda: pointer_over_window() == 0, "the pointer hidden")
                 else:
                     wait_until(lambda: pointer_over_window() > 0, "the pointer shown")
-                    # Not just for a moment: the window keeps it.
-                    time.sleep(0.3)
+                    # Not just for a moment: the host goes on with its events
+                    # (Ctrl+F8's note in the title) and the window keeps it.
+                    muted = "sound on" if "sound off" in xprop(game, "_NET_WM_NAME") else "sound off"
+                    game.keys("ctrl+F8")
+                    wait_until(lambda: muted in xprop(game, "_NET_WM_NAME"), "Ctrl+F8's note in the title")
                     self.assertGreater(pointer_over_window(), 0)
 
 

@@ -53,7 +53,6 @@ class WholeGameTest(unittest.TestCase):
         game = harness.start_game_for_keys(cls.addClassCleanup, xserver)
         try:
             cls.play(game)
-            cls.exit_status = game.wait_exit(5)
         except HarnessError as error:
             cls.play_error = str(error)
         finally:
@@ -70,14 +69,34 @@ class WholeGameTest(unittest.TestCase):
             cls.levels.append(record)
             cls.play_level(game, maze, record)
         cls.check_tally(game)
-        game.keys("Escape")
-        picture, _ = game.wait_for(harness.title_shown, "the title screen after the tally", timeout=5)
+        # Keys other than Esc do nothing at the tally: typed before the Esc
+        # that leaves it, neither a new game (box 8 empty again) nor the help
+        # page shows on the way to the title.
+        help_first_line = harness.shipped_help_first_line()
+        eighth = harness.GAME_PALETTE[harness.LEVEL_COLOURS[7]]
+        others = []
+
+        def title_after_the_tally(picture):
+            if harness.title_shown(picture):
+                return True
+            if (picture.rgb(*harness.strip_box_outline_pixel(8)) == eighth
+                    and picture.rgb(*harness.strip_box_inner_pixel(8)) == WHITE):
+                others.append("a new game")
+            elif not harness.text_mismatches(picture, 1, 1, help_first_line):
+                others.append("the help page")
+            return False
+
+        game.keys("Return", "F1", "Up", "a", "Escape")
+        picture, _ = game.wait_for(title_after_the_tally, "the title screen after the tally", timeout=5)
+        if others:
+            cls.findings["tally"].append(f"keys other than Esc at the tally led to {sorted(set(others))}")
         # The whole screen was cleared: nothing of the game is left.
         stray = harness.title_stray_pixels(picture)
         if stray:
             cls.findings["tally"].append(f"{len(stray)} pixels of the game left on the title screen, "
                                          f"first {stray[:5]}")
         game.keys("Escape")
+        cls.exit_status = game.assert_exit(0, 5)
 
     @classmethod
     def play_level(cls, game, maze, record):
@@ -220,11 +239,6 @@ class WholeGameTest(unittest.TestCase):
             if picture.rgb(x, y) != cls.last_maze_picture.rgb(x, y):
                 cls.findings["tally"].append(f"the tally changed ({x}, {y}), outside its box, to "
                                              f"{harness.colour_name(picture.rgb(x, y))}")
-        # Keys other than Esc do nothing at the tally.
-        game.keys("Return", "F1", "Up", "a")
-        time.sleep(0.3)
-        if not tally_shown(game.screenshot()):
-            cls.findings["tally"].append("a key other than Esc left the tally")
 
     # -- the checks
 

@@ -41,24 +41,22 @@ class NoAudioDeviceTest(unittest.TestCase):
                     return not first.marker_findings(picture, first.columns, first.entrance_row)
 
                 game.wait_for(at_exit, "the marker before the exit", timeout=5)
-                exit_typed = time.monotonic()
-                game.keys(path[-1])
 
                 def level_two(picture):
                     return picture.rgb(*harness.strip_box_inner_pixel(2)) == GAME_PALETTE[second.colour]
 
-                picture, before = game.wait_for(level_two, "level 2", timeout=5, interval=0.005)
-                waited = picture.taken_at - exit_typed
-                self.assertGreaterEqual(waited, TUNE_SECONDS - 0.05)
-                self.assertLess(waited, TUNE_SECONDS + 0.6)
-                shown = harness.clock_field(picture, 1)
+                # From the exit move's arrival on the screen to level 2.
+                timing = harness.time_the_exit(game, first, path[-1], level_two)
+                self.assertGreaterEqual(timing.longest, TUNE_SECONDS - 0.05, timing)
+                self.assertLess(timing.shortest, TUNE_SECONDS + 0.6, timing)
+                shown = harness.clock_field(timing.picture, 1)
                 self.assertRegex(shown, r"^ *[0-9]+$", "level 1's box after the tune")
-                self.assertLessEqual(abs(int(shown) - (exit_typed - started)), 1.0)
+                self.assertLessEqual(abs(int(shown) - (timing.arrived - started)), 1.0)
 
                 game.keys("Escape")  # abandons the game in level 2
                 game.wait_for(harness.title_shown, "the title screen")
                 game.keys("Escape")
-                self.assertEqual(0, game.wait_exit(3))
+                game.assert_exit(0, 3)
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -3,7 +3,6 @@
 the error trap when a page file is missing."""
 import os
 import shutil
-import time
 import unittest
 
 import harness
@@ -42,14 +41,10 @@ class TextPageTest(unittest.TestCase):
         # its lines fill rows 1 and 2 and the row below stays blank; Esc
         # brings the title back. F1 and Esc typed ahead show the page and
         # close it again, and F1 reads the file afresh.
-        game = harness.Game(self.xserver)
-        self.addCleanup(game.cleanup)
-        write_page(os.path.join(game.workdir, "hilfe.dat"), HELP_LINES)
-        game.start()
-        game.find_window()
-        game.wait_for(harness.picture_drawn, "a picture")
-        time.sleep(0.2)
-        game.focus()
+        workdir = harness.make_scratch("zirk-e2e-pages-")
+        self.addCleanup(harness.remove_scratch, workdir)
+        write_page(os.path.join(workdir, "hilfe.dat"), HELP_LINES)
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver, workdir=workdir)
 
         game.keys("F1")
         picture, _ = game.wait_for(page_shown(HELP_LINES), "the help page")
@@ -69,19 +64,20 @@ class TextPageTest(unittest.TestCase):
         game.keys("Escape")
         game.wait_for(harness.title_shown, "the title screen")
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(3))
+        game.assert_exit(0, 3)
 
     def test_shipped_help_page_beside_the_binary(self):
         # Given no hilfe.dat in the working directory, then F1 shows the page
         # the build put into ../share/zirk beside bin/zirk.
-        shipped = os.path.join(os.path.dirname(os.path.dirname(harness.zirk_binary())), "share", "zirk",
-                               "hilfe.dat")
-        self.assertTrue(os.path.exists(shipped), f"{shipped} was not installed by the build")
-        with open(shipped, "rb") as page:
-            first = page.read().split(b"\r", 1)[0].replace(b"\x00", b"").decode("latin-1")
+        first = harness.shipped_help_first_line()
         game = harness.start_game_for_keys(self.addCleanup, self.xserver)
         game.keys("F1")
-        game.wait_for(page_shown([first]), "the shipped help page")
+
+        def shown(picture):
+            return not harness.text_mismatches(picture, 1, 1, first)
+
+        shown.describe = lambda picture: repr(harness.read_text(picture, 1, 1, 80))
+        game.wait_for(shown, "the shipped help page")
         game.keys("Escape")
         game.wait_for(harness.title_shown, "the title screen")
 
@@ -98,8 +94,7 @@ class TextPageTest(unittest.TestCase):
         game = harness.start_game_for_keys(self.addCleanup, self.xserver, binary=binary,
                                            workdir=os.path.join(tree, "work"))
         game.keys("F2")
-        status = game.wait_exit(5)
-        self.assertNotEqual(0, status)
+        game.assert_exit(1, 5)
         self.assertIn(TRAP_LINE, game.stderr_text().splitlines())
 
 

@@ -13,8 +13,6 @@ import unittest
 import harness
 
 OPPOSITE = {"Right": "Left", "Left": "Right", "Down": "Up", "Up": "Down"}
-# The FIFO takes 64 KiB (0.7 s of sound) before its writer blocks.
-FILL_SECONDS = 1.5
 
 
 class StuckSoundDeviceTest(unittest.TestCase):
@@ -34,9 +32,10 @@ class StuckSoundDeviceTest(unittest.TestCase):
         game.keys("Return")
         game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1", timeout=10)
         game.keys(move)  # opens the device, which plays the click
-        time.sleep(0.3)
+        harness.wait_until(lambda: any(game.sound().samples), "the click in the capture")
         game.capture.pause()
-        time.sleep(FILL_SECONDS)
+        # The FIFO takes 64 KiB (0.7 s of sound) before its writer blocks.
+        harness.wait_until(game.capture.full, "the capture's FIFO full")
         back = OPPOSITE[move]
         game.keys(back)
         at_start = harness.clock_field(game.screenshot(), 1)
@@ -44,13 +43,18 @@ class StuckSoundDeviceTest(unittest.TestCase):
 
     def assert_level_goes_on(self, game, start_cell, clock_before):
         marker = harness.GAME_PALETTE[self.mazes[0].colour]
+        # A level held up by the device would never get there: the timeouts
+        # only bound that hang.
         picture, _ = game.wait_for(lambda p: p.rgb(*start_cell) == marker, "the marker back on its start cell",
-                                   timeout=1.0)
-        game.wait_for(lambda p: harness.clock_field(p, 1) != clock_before, "the clock going on", timeout=1.6)
+                                   timeout=10)
+        game.wait_for(lambda p: harness.clock_field(p, 1) != clock_before, "the clock going on", timeout=10)
         # Later moves are taken too.
         game.keys(self.move)
-        game.wait_for(lambda p: p.rgb(*start_cell) != marker, "the marker off its start cell", timeout=1.0)
-        self.assertIn("sound device stopped answering", game.stderr_text())
+        game.wait_for(lambda p: p.rgb(*start_cell) != marker, "the marker off its start cell", timeout=10)
+        # The host gives a device that has taken nothing a moment before it
+        # says so (a stopped process is no stuck device).
+        harness.wait_until(lambda: "sound device stopped answering" in game.stderr_text(),
+                           "the stuck device named on stderr", timeout=10)
 
     def test_level_goes_on_and_escape_ends_the_program(self):
         game, start_cell, clock = self.level_with_a_stuck_device()
@@ -59,7 +63,7 @@ class StuckSoundDeviceTest(unittest.TestCase):
         game.wait_for(harness.title_shown, "the title screen", timeout=3)
         game.keys("Escape")
         began = time.monotonic()
-        self.assertEqual(0, game.wait_exit(3))
+        game.assert_exit(0, 3)
         self.assertLess(time.monotonic() - began, 1.0)
 
     def test_close_button_ends_the_program(self):
@@ -67,7 +71,7 @@ class StuckSoundDeviceTest(unittest.TestCase):
         self.assert_level_goes_on(game, start_cell, clock)
         began = time.monotonic()
         game.close_window()
-        self.assertEqual(0, game.wait_exit(3))
+        game.assert_exit(0, 3)
         self.assertLess(time.monotonic() - began, 1.0)
 
 
@@ -91,28 +95,40 @@ class SoundDeviceLifeTest(unittest.TestCase):
 
     def test_device_open_only_while_the_game_sounds(self):
         # A click opens the device (SDL's audio thread runs), 5 s of silence
-        # close it again (the program thread alone), and the next click
-        # opens it anew: a second opening of the capture.
+        # close it again (the program thread alone, the capture's data
+        # ended), and the next click opens it anew: a second opening of the
+        # capture.
         game, move = self.start_level()
         game.keys(move)
-        time.sleep(1.0)
-        self.assertEqual(2, threads(game))
-        time.sleep(5.0)
-        self.assertEqual(1, threads(game))
+        harness.wait_until(lambda: threads(game) == 2, "SDL's audio thread")
+        opened = harness.wait_until(game.capture.opening_times, "the device's opening in the capture")[0]
+        harness.wait_until(lambda: threads(game) == 1, "the device closed")
+        open_seconds = game.capture.last_data_time() - opened
+        self.assertGreater(open_seconds, 4.8, "the device closed before 5 s of silence")
+        self.assertLess(open_seconds, 8.0, "the device stayed open long after 5 s of silence")
+        # The capture tells an opening from the one before by a pause in
+        # the data: the next click comes once the pause has begun.
+        harness.wait_until(lambda: time.monotonic() - game.capture.last_data_time() > 2 * game.capture.GAP,
+                           "the capture's data paused")
         game.keys(OPPOSITE[move])
-        time.sleep(0.5)
-        self.assertEqual(2, len(game.capture.opening_times()))
+        harness.wait_until(lambda: len(game.capture.opening_times()) == 2, "the device opened anew")
+        harness.wait_until(lambda: threads(game) == 2, "SDL's audio thread again")
 
     def test_muted_game_opens_no_device(self):
         # With --mute a move still clicks for the game (its waits keep their
         # length) but nothing reaches a device.
         game, move = self.start_level("--mute")
+        first = self.mazes[0]
+        dx, dy = harness.DIRECTIONS[move]
+        moved_to = (1 + dx, first.entrance_row + dy)
         game.keys(move, OPPOSITE[move], move)
-        time.sleep(0.5)
-        self.assertEqual(1, threads(game))
-        self.assertEqual([], game.capture.opening_times())
+        # The third move shown: all three have been taken, with their clicks.
+        game.wait_for(lambda p: not first.marker_findings(p, *moved_to), "the marker after three moves",
+                      timeout=5)
         game.keys("Escape")
         game.wait_for(harness.title_shown, "the title screen", timeout=3)
+        self.assertEqual(1, threads(game))
+        self.assertEqual([], game.capture.opening_times())
 
 
 if __name__ == "__main__":

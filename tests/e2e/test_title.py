@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The title screen as the program shows it at start, and the keys on it."""
-import time
 import unittest
 
 import harness
@@ -27,20 +26,34 @@ class TitleScreenTest(unittest.TestCase):
     def test_unknown_keys_change_nothing_and_escape_ends(self):
         # Given the title screen, when letters, digits, other function keys,
         # the arrows, space and Tab are typed, then the picture stays as it
-        # was and the program goes on; Esc then ends it with status 0.
-        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        # was and the program goes on: F1 after them still opens the help
+        # page, with nothing but the title on the screen before it, so they
+        # were read and none was taken for a key of the title. Esc leaves
+        # the page, and Esc on the title then ends the program with status 0.
+        game = harness.start_game(self.addCleanup, self.xserver)
         before = game.screenshot().all_pixels()
         game.keys("a", "z", "5", "F3", "F4", "F10", "Up", "Down", "Left", "Right", "space", "Tab", "BackSpace")
-        time.sleep(0.3)
         after = game.screenshot().all_pixels()
         changed = [(x, y) for y in range(480) for x in range(640) if before[y][x] != after[y][x]]
         self.assertEqual([], changed[:20], f"{len(changed)} pixels changed")
-        self.assertTrue(game.running(), "the program ended on an unknown key")
+        help_first_line = harness.shipped_help_first_line()
+        games = []
+
+        def help_page(picture):
+            if picture.rgb(*harness.strip_box_outline_pixel(1)) == harness.GAME_PALETTE[13]:
+                games.append(picture.taken_at)
+            return not harness.text_mismatches(picture, 1, 1, help_first_line)
+
+        help_page.describe = lambda picture: f"row 1 shows {harness.read_text(picture, 1, 1, 80)!r}"
+        game.keys("F1")
+        game.wait_for(help_page, "the help page after the unknown keys")
+        self.assertEqual([], games, "a game started before the help page")
+        game.keys("Escape")
+        game.wait_for(harness.title_shown, "the title screen after the help page")
         pid = game.process.pid
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(3))
+        game.assert_exit(0, 3)
         self.assertFalse(harness.process_alive(pid))
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -95,7 +95,7 @@ class WindowWithoutManagerTest(unittest.TestCase):
         # (WM_DELETE_WINDOW), then the program ends with status 0.
         game = harness.start_game_for_keys(self.addCleanup, self.xserver)
         game.close_window()
-        self.assertEqual(0, game.wait_exit(5))
+        game.assert_exit(0, 5)
 
 
 class WindowWithManagerTest(unittest.TestCase):
@@ -139,7 +139,7 @@ class WindowWithManagerTest(unittest.TestCase):
         title_as_before.describe = changed_pixels
         game.wait_for(title_as_before, "the title as before", timeout=5)
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(3))
+        game.assert_exit(0, 3)
 
 
 def blocks_of(image, multiple):

@@ -68,29 +68,32 @@ def start_shell_game(add_cleanup, xserver, **options):
     game.start()
     game.find_window()
     game.wait_for(harness.picture_drawn, "a picture")
-    time.sleep(0.2)
     game.focus()
     return game
 
 
-def exit_within(test, game, seconds):
-    """The exit status, and how long the program took to end from now; a
-    failure of the test when it is still running after the time."""
+def exit_within(test, game, seconds, expected):
+    """How long the program took to end from now; a failure of the test,
+    naming its stderr and what it was sent last, when it is still running
+    after the time or ends with another status than expected."""
     begun = time.monotonic()
     try:
         status = game.process.wait(timeout=seconds)
     except subprocess.TimeoutExpired:
-        test.fail(f"zirk was still running {seconds} s later")
-    return status, time.monotonic() - begun
+        test.fail(f"zirk was still running {seconds} s later; {game.last_doings()}")
+    test.assertEqual(expected, status, game.last_doings())
+    return time.monotonic() - begun
 
 
 def send_signal(game, number):
+    game.sent.append(signal.Signals(number).name)
     os.kill(game.process.pid, number)
 
 
 def press_close_button(game):
     """WM_DELETE_WINDOW sent from this process, so that the time to the
     program's end counts from the event and not from starting a helper."""
+    game.sent.append("close button")
     harness.send_delete_window(game.xserver.display, game.window)
 
 

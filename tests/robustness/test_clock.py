@@ -20,6 +20,7 @@ START = calendar.timegm((2026, 6, 15, 10, 0, 0))
 SPRING_CHANGE = calendar.timegm((2026, 3, 29, 1, 0, 0))  # 02:00 CET becomes 03:00 CEST
 AUTUMN_CHANGE = calendar.timegm((2026, 10, 25, 1, 0, 0))  # 03:00 CEST becomes 02:00 CET
 HOUR = 3600
+CLICK_SAMPLES = harness.units_to_samples(2)
 
 # Each level lasts at least this long; a step of the clock comes at
 # STEP_AT into it.
@@ -38,6 +39,11 @@ def level_started(maze):
                 and picture.rgb(*maze.centre(1, maze.entrance_row)) == GAME_PALETTE[maze.colour]
                 and harness.clock_field(picture, maze.level).strip().isdigit())
     return started
+
+
+def tune_notes(game):
+    """The tones of the capture longer than a click: the tunes' notes."""
+    return sum(1 for tone in game.sound().tones if tone.length > 2 * CLICK_SAMPLES)
 
 
 class ClockChangeTest(unittest.TestCase):
@@ -75,8 +81,6 @@ class ClockChangeTest(unittest.TestCase):
         for maze, (_, step_in_level, set_up) in zip(self.mazes, levels):
             change_at = None
             if set_up:
-                # The last level's end has been read by now.
-                time.sleep(0.1)
                 change_at = set_up()
             lengths.append(self.play_level(game, maze, step_in_level, change_at))
         picture, _ = game.wait_for(level_started(self.mazes[len(levels)]), "the level after the last change")
@@ -90,7 +94,7 @@ class ClockChangeTest(unittest.TestCase):
         game.keys("Escape")
         game.wait_for(harness.title_shown, "the title screen")
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(5))
+        game.assert_exit(0, 5)
 
     def play_level(self, game, maze, step_in_level, change_at):
         """Plays the level, with the step STEP_AT into it or across the
@@ -110,8 +114,12 @@ class ClockChangeTest(unittest.TestCase):
         last = (maze.columns, maze.entrance_row)
         game.wait_for(lambda shot: not maze.marker_findings(shot, *last), f"level {maze.level}'s last cell")
         time.sleep(max(0.0, end - time.monotonic()))
+        notes = tune_notes(game)
         exit_at = time.monotonic()
         game.keys(path[-1])
+        # The level's end is read before its tune: once the tune sounds, the
+        # clock may be moved for the next level.
+        harness.wait_until(lambda: tune_notes(game) > notes, f"level {maze.level}'s tune")
         return exit_at - start
 
 

@@ -55,15 +55,20 @@ class WindowClosedTest(unittest.TestCase):
     def close_and_expect_status_0(self, game):
         closed = time.monotonic()
         game.close_window()
-        self.assertEqual(0, game.wait_exit(5), f"stderr {game.stderr_text().strip()!r}")
+        game.assert_exit(0, 5)
         return time.monotonic() - closed
 
     def test_closed_in_the_middle_of_a_level(self):
         # Given level 1 with the marker moved on, when the window is closed,
         # then the program ends with status 0.
         game = self.start_level_one()
-        game.keys(*self.mazes[0].solve()[:2])
-        time.sleep(0.2)
+        first = self.mazes[0]
+        cell = (1, first.entrance_row)
+        for move in first.solve()[:2]:
+            dx, dy = harness.DIRECTIONS[move]
+            cell = (cell[0] + dx, cell[1] + dy)
+        game.keys(*first.solve()[:2])
+        game.wait_for(lambda p: not first.marker_findings(p, *cell), f"the marker moved on to {cell}", timeout=5)
         self.close_and_expect_status_0(game)
 
     def test_closed_during_the_tune(self):
@@ -129,7 +134,7 @@ class PageFileFaultTest(unittest.TestCase):
     def expect_trap(self, game, number, file_line):
         """Status 1, and on stderr the trap's line followed by the one that
         names the page, the path tried and the reason."""
-        self.assertEqual(1, game.wait_exit(5))
+        game.assert_exit(1, 5)
         lines = game.stderr_text().splitlines()
         self.assertIn(trap_line(number), lines)
         self.assertEqual(lines[lines.index(trap_line(number)) + 1:][:1], [file_line], lines)

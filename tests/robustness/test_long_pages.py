@@ -136,8 +136,7 @@ class LongPageTest(unittest.TestCase):
                     else:
                         send_signal(game, signal.SIGTERM)
                         expected = SIGNAL_STATUS[signal.SIGTERM]
-                    status, _ = exit_within(self, game, END_SECONDS)
-                    self.assertEqual(expected, status)
+                    exit_within(self, game, END_SECONDS, expected)
 
 
 if __name__ == "__main__":

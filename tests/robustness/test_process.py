@@ -42,8 +42,7 @@ class ProcessTest(unittest.TestCase):
                 game = start_shell_game(self.addCleanup, self.xserver, binary=tree.binary, workdir=tree.workdir,
                                         redirections=redirections, audio=audio)
                 game.keys(key)
-                status, _ = exit_within(self, game, END_SECONDS)
-                self.assertEqual(expected, status)
+                exit_within(self, game, END_SECONDS, expected)
 
     def test_signals_end_with_128_and_the_signal(self):
         # Given the title screen, when SIGINT or SIGTERM comes, then the
@@ -52,8 +51,7 @@ class ProcessTest(unittest.TestCase):
             with self.subTest(signal=signal.Signals(number).name):
                 game = harness.start_game_for_keys(self.addCleanup, self.xserver)
                 send_signal(game, number)
-                status, _ = exit_within(self, game, END_SECONDS)
-                self.assertEqual(expected, status)
+                exit_within(self, game, END_SECONDS, expected)
 
     def test_trap_line_into_a_pipe_without_reader(self):
         # Given stderr a pipe whose reader is gone, when the trap writes its
@@ -67,8 +65,7 @@ class ProcessTest(unittest.TestCase):
             os.close(writer)
             os.close(reader)
         game.keys("F1")
-        status, _ = exit_within(self, game, END_SECONDS)
-        self.assertEqual(1, status)
+        exit_within(self, game, END_SECONDS, 1)
 
 
 class UnreachableDisplayTest(unittest.TestCase):

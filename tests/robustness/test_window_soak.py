@@ -103,8 +103,9 @@ class WindowSoakTest(unittest.TestCase):
                 game.keys(*burst, delay_ms=rng.choice([6, 15, 30]))
             else:
                 # Esc only away from the title screen, where it would end the
-                # program; no other key leads back to the title.
-                time.sleep(0.2)
+                # program; no other key leads back to the title, so a picture
+                # that is not the title stays so whatever keys are still to
+                # be read.
                 picture = game.screenshot()
                 if harness.title_shown(picture):
                     recent.append("title: Return")
@@ -141,12 +142,15 @@ class WindowSoakTest(unittest.TestCase):
             if harness.title_shown(game.screenshot()):
                 break
             game.keys("Escape")
-            time.sleep(0.3)
+            try:
+                game.wait_for(harness.title_shown, "the title screen after Esc", timeout=4)
+            except harness.HarnessError:
+                recent.append("Esc lost")
         game.wait_for(harness.title_shown, "the title screen at the end of the soak", timeout=5)
         final = rss_kb(pid)
         sanitized = under_address_sanitizer(pid)
         game.keys("Escape")
-        self.assertEqual(0, game.wait_exit(5), f"stderr {game.stderr_text().strip()!r}; typed last: {list(recent)}")
+        self.assertEqual(0, game.wait_exit(5), f"{game.last_doings()}; typed last: {list(recent)}")
         left = processes_on_display(self.xserver.display, {os.getpid(), self.xserver.xvfb.pid})
         self.assertEqual([], left, "processes left on the soak's X server")
         print(f"\nwindow soak: {SOAK_SECONDS:g} s, {games_left} games and {pages_left} pages left with Esc; "

@@ -1,0 +1,193 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""Replays between the hosts: a game recorded on the headless host plays in
+the window to the same tally picture and tally, at its pace and faster; a
+game played through the window is kept and plays back on the headless host
+to the same tally; a bad file for --play ends the program at once with
+status 2 and one line."""
+import os
+import re
+import subprocess
+import time
+import unittest
+
+import harness
+
+TOOL = os.environ.get("ZIRK_REPLAY_TOOL", "")
+TALLY_HEADING = " Gratuliere! Alle Labyrinthe geschafft! "
+
+
+def tally_shown(picture):
+    return not harness.text_mismatches(picture, 11, 21, TALLY_HEADING)
+
+
+tally_shown.describe = lambda picture: repr(harness.read_text(picture, 11, 21, 40))
+
+
+def tool(*arguments):
+    result = subprocess.run([TOOL, *arguments], capture_output=True, text=True, timeout=120)
+    return result.returncode, result.stdout.splitlines()
+
+
+def picture_differences(picture, path, skipped_cells=frozenset()):
+    with open(path, "rb") as file:
+        expected = file.read()
+    differences = []
+    for y in range(480):
+        for x in range(640):
+            if (y // 16 + 1, x // 8 + 1) in skipped_cells:
+                continue
+            at = (y * 640 + x) * 3
+            if tuple(picture.rgb(x, y)) != tuple(expected[at:at + 3]):
+                differences.append((x, y))
+    return differences
+
+
+def wait_for_stderr(game, pattern, timeout):
+    """The first stderr line that matches, once the program has written it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        match = re.search(pattern, game.stderr_text(), re.MULTILINE)
+        if match:
+            return match
+        if time.monotonic() > deadline:
+            raise harness.HarnessError(f"no stderr line {pattern!r} within {timeout} s; "
+                                       f"stderr: {game.stderr_text()!r}")
+        time.sleep(0.05)
+
+
+def tally_line(path):
+    with open(path, encoding="ascii") as file:
+        for line in file:
+            if line.startswith("tally "):
+                return line.split()[1:]
+    return None
+
+
+class ReplayTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = harness.shared_xserver(cls)
+        cls.scratch = harness.make_scratch("zirk-e2e-replay-")
+        cls.addClassCleanup(harness.remove_scratch, cls.scratch)
+
+    def test_headless_game_plays_in_the_window(self):
+        # Given a game recorded on the headless host, with its tally picture
+        replay = os.path.join(self.scratch, "headless.zrp")
+        expected_picture = os.path.join(self.scratch, "headless.rgb")
+        status, lines = tool("record", replay, expected_picture)
+        self.assertEqual(status, 0, lines)
+        recorded_tally = tally_line(replay)
+        for speed in ("1", "8"):
+            with self.subTest(speed=speed):
+                # When the window plays it (at its pace, and eight times faster)
+                arguments = ["--play", replay] + (["--speed", speed] if speed != "1" else [])
+                game = harness.Game(self.xserver, arguments=arguments)
+                self.addCleanup(game.cleanup)
+                game.start()
+                game.find_window()
+                started = time.monotonic()
+                picture, _ = game.wait_for(tally_shown, "the tally", timeout=120)
+                took = time.monotonic() - started
+                # Then the tally's picture is the headless host's, pixel for
+                # pixel, and the replay says it checks
+                differences = picture_differences(picture, expected_picture)
+                self.assertEqual(differences[:10], [], f"{len(differences)} pixels differ")
+                checked = wait_for_stderr(game, r"^zirk: replay (checked|does not check).*$", 20)
+                self.assertEqual(checked.group(0),
+                                 f"zirk: replay checked: the tally is {' '.join(recorded_tally)} "
+                                 f"({sum(map(int, recorded_tally))} s)")
+                # A player's keys do nothing at the tally but Esc, which ends it
+                game.focus()
+                game.keys("a", "Left", "Escape")
+                self.assertEqual(game.wait_exit(20), 0, game.stderr_text())
+                if speed == "1":
+                    real_took = took
+                    # with the game's sound: every level's click and tune
+                    self.assertGreater(len(game.sound().tones), 16)
+                else:
+                    self.assertLess(took, real_took)
+                # and the game played back is not kept again
+                self.assertFalse(os.path.exists(os.path.join(game.scratch, "data", "zirk", "replays")))
+
+    def test_window_game_is_kept_and_plays_on_the_headless_host(self):
+        # Given a whole game played through the window
+        game = harness.start_game_for_keys(self.addCleanup, self.xserver)
+        game.keys("Return")
+        for maze in harness.first_game_mazes():
+            def level_started(picture, maze=maze):
+                return (picture.rgb(*harness.strip_box_inner_pixel(maze.level)) == harness.GAME_PALETTE[maze.colour]
+                        and picture.rgb(*maze.centre(1, maze.entrance_row)) == harness.GAME_PALETTE[maze.colour])
+
+            game.wait_for(level_started, f"level {maze.level}", timeout=20)
+            game.keys("Left", "a", *maze.solve(), delay_ms=20)
+        window_tally, _ = game.wait_for(tally_shown, "the tally", timeout=20)
+        # Then at the tally its replay is kept where the data files go
+        kept = wait_for_stderr(game, r"^zirk: replay kept: (.*)$", 20).group(1)
+        self.assertEqual(os.path.dirname(kept), os.path.join(game.scratch, "data", "zirk", "replays"))
+        self.assertRegex(os.path.basename(kept), r"^zirk-\d{8}-\d{6}-\d+\.zrp$")
+        shown_total = harness.read_text(window_tally, 13, 22, 38)
+        game.keys("Escape")
+        game.wait_for(harness.title_shown, "the title screen after the tally", timeout=20)
+        game.keys("Escape")
+        self.assertEqual(game.wait_exit(20), 0)
+        recorded = tally_line(kept)
+        self.assertIn(f"{sum(map(int, recorded)):5d}", shown_total)
+        # When the headless host plays it, it reaches the same tally and checks
+        status, lines = tool("play", kept, os.path.join(self.scratch, "window.rgb"))
+        self.assertEqual(status, 0, lines)
+        self.assertEqual(lines[0].split(), recorded)
+        self.assertEqual(lines[-1], f"replay checked: the tally is {' '.join(recorded)} "
+                                    f"({sum(map(int, recorded))} s)")
+        # (the headless game starts on a clear screen: where the title's texts
+        # were, the window's game may show a glyph's last line of them)
+        title_cells = {(row, column + i) for row, column, text in harness.TITLE_TEXTS for i in range(len(text))}
+        differences = picture_differences(window_tally, os.path.join(self.scratch, "window.rgb"), title_cells)
+        self.assertEqual(differences[:10], [], f"{len(differences)} pixels differ")
+
+    def test_bad_files_end_with_status_2_and_one_line(self):
+        replay = os.path.join(self.scratch, "good.zrp")
+        status, lines = tool("record", replay, os.path.join(self.scratch, "good.rgb"))
+        self.assertEqual(status, 0, lines)
+        with open(replay, encoding="ascii") as file:
+            good = file.read()
+        key_lines = [line for line in good.splitlines() if line.startswith("key ")]
+        bad = {
+            "empty": "",
+            "truncated": good[:len(good) // 2],
+            "future": good.replace("ZIRK REPLAY 1", "ZIRK REPLAY 2", 1),
+            "disorder": good.replace(key_lines[3] + "\n", "", 1).replace(key_lines[5] + "\n",
+                                                                         key_lines[5] + "\n" + key_lines[3] + "\n"),
+            "overflow": good.replace(key_lines[3], "key 1 99999999999999999999999 1b", 1),
+            "nokey": good.replace(key_lines[3], key_lines[3].rsplit(" ", 1)[0] + " 00", 1),
+            "binary": good[:200] + "\x00\xff\xfe" + good[200:],
+        }
+        cases = []
+        for name, text in bad.items():
+            path = os.path.join(self.scratch, name + ".zrp")
+            with open(path, "w", encoding="latin-1") as file:
+                file.write(text)
+            cases.append((name, path))
+        huge = os.path.join(self.scratch, "huge.zrp")
+        with open(huge, "wb") as file:
+            file.truncate(1 << 30)
+        fifo = os.path.join(self.scratch, "fifo.zrp")
+        os.mkfifo(fifo)
+        cases += [("huge", huge), ("fifo", fifo), ("directory", self.scratch),
+                  ("missing", os.path.join(self.scratch, "none.zrp"))]
+        home = os.path.join(self.scratch, "home")
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), DISPLAY=":9999")
+        for name, path in cases:
+            with self.subTest(name):
+                result = subprocess.run([harness.zirk_binary(), "--play", path], capture_output=True, text=True,
+                                        timeout=30, env=env, stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertTrue(result.stderr.startswith(f"zirk: {path}: "), result.stderr)
+        # and nothing was written anywhere
+        self.assertFalse(os.path.exists(home))
+        self.assertEqual(os.path.getsize(huge), 1 << 30)
+
+
+if __name__ == "__main__":
+    unittest.main()
