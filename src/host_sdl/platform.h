@@ -31,6 +31,10 @@ std::string PlatformSettingsPath(const UserEnvironment& environment);
 // Where the screenshots go; "" when there is no place for them.
 std::string PlatformScreenshotDirectory(const UserEnvironment& environment);
 
+// Where the games are kept when the command line names no place; "" when
+// there is none.
+std::string PlatformReplayDirectory();
+
 // Makes the file, empty, unless a name is already there: 0, EEXIST or the
 // error that kept it from being made.
 int PlatformCreateNewFile(const std::string& path);

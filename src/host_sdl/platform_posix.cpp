@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "host_sdl/replay_files.h"
 
 #include "host_sdl/screenshot.h"
 
@@ -37,6 +40,10 @@ std::string PlatformSettingsPath(const UserEnvironment& environment) {
 
 std::string PlatformScreenshotDirectory(const UserEnvironment& environment) {
     return ScreenshotDirectoryFor(environment);
+}
+
+std::string PlatformReplayDirectory() {
+    return DefaultReplayDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 int PlatformCreateNewFile(const std::string& path) {

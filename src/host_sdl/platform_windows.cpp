@@ -9,6 +9,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "host_common/windows_text.h"
 #include "host_sdl/platform.h"
+#include "host_sdl/replay_files.h"
 #include "host_sdl/sdl_process.h"
 #include "host_sdl/small_files.h"
 #include "host_sdl/user_environment.h"
@@ -95,6 +98,18 @@ bool WriteAll(HANDLE file, std::string_view text) {
 
 }  // namespace
 
+// Each folder of the path, made when missing.
+std::string MakeFolders(const std::string& path) {
+    std::wstring name;
+    if (!SystemName(path, name)) return std::strerror(EILSEQ);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(name), error);
+    if (error) return error.message();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemReason(GetLastError());
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "" : std::strerror(ENOTDIR);
+}
+
 // ---- platform.h ------------------------------------------------------------
 
 std::string PlatformName() {
@@ -153,6 +168,13 @@ std::string PlatformSettingsPath(const UserEnvironment& /*environment*/) {
     std::string folder = Variable(L"APPDATA");
     if (!PlatformAbsolutePath(folder)) folder = KnownFolder(FOLDERID_RoamingAppData);
     return folder.empty() ? "" : folder + "\\ZIRK\\zirk.conf";
+}
+
+// %LOCALAPPDATA%\\ZIRK\\replays: many and large, they stay on this machine.
+std::string PlatformReplayDirectory() {
+    std::string folder = Variable(L"LOCALAPPDATA");
+    if (!PlatformAbsolutePath(folder)) folder = KnownFolder(FOLDERID_LocalAppData);
+    return folder.empty() ? "" : folder + "\\ZIRK\\replays";
 }
 
 std::string PlatformScreenshotDirectory(const UserEnvironment& /*environment*/) {
@@ -325,4 +347,106 @@ std::string WriteFileAtomically(const std::string& path, const std::string& text
         return "cannot replace " + path + ": " + ProblemOfCode(code);
     }
     return "";
+}
+
+// ---- replay_files.h --------------------------------------------------------
+
+ReplayWriteResult WriteReplayFile(const std::string& directory, const std::string& name,
+                                  const std::string& text) {
+    ReplayWriteResult result;
+    if (const std::string problem = MakeFolders(directory); !problem.empty()) {
+        result.error = directory + ": " + problem;
+        return result;
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string tempPath = directory + "\\." + name + "." + std::to_string(GetCurrentProcessId()) +
+                                 "-" + std::to_string(counter++) + ".tmp";
+    std::wstring temp;
+    SystemName(tempPath, temp);
+    const HANDLE file =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        result.error = tempPath + ": " + SystemReason(GetLastError());
+        return result;
+    }
+    bool written = WriteAll(file, text) && FlushFileBuffers(file) != 0;
+    const DWORD writeError = GetLastError();
+    CloseHandle(file);
+    if (!written) {
+        DeleteFileW(temp.c_str());
+        result.error = tempPath + ": " + SystemReason(writeError);
+        return result;
+    }
+    // A move without MOVEFILE_REPLACE_EXISTING fails where the name is
+    // taken: another program's game of the same second keeps its file.
+    const size_t dot = name.rfind('.');
+    for (int number = 1; number < 1000; ++number) {
+        const std::string path =
+            directory + "\\" +
+            (number < 2 ? name : name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot));
+        std::wstring target;
+        SystemName(path, target);
+        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            result.path = path;
+            break;
+        }
+        const DWORD code = GetLastError();
+        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+        result.error = path + ": " + SystemReason(code);
+        break;
+    }
+    DeleteFileW(temp.c_str());
+    if (result.path.empty() && result.error.empty())
+        result.error = directory + ": every name for the game is taken";
+    return result;
+}
+
+std::vector<std::string> KeepNewestReplays(const std::string& directory, size_t keep) {
+    std::vector<std::string> names;
+    std::vector<std::string> removed;
+    std::wstring pattern;
+    if (!SystemName(directory + "\\*", pattern)) return removed;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE listing =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE) return removed;
+    do {
+        const std::string name = Utf8(entry.cFileName);
+        if (IsKeptReplayName(name)) names.push_back(name);
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    if (names.size() <= keep) return removed;
+    // The name's date and time first, then the total: the oldest first.
+    std::sort(names.begin(), names.end());
+    for (size_t i = 0; i + keep < names.size(); ++i) {
+        std::wstring name;
+        SystemName(directory + "\\" + names[i], name);
+        if (DeleteFileW(name.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) removed.push_back(names[i]);
+    }
+    return removed;
+}
+
+ReplayReadResult ReadReplayFile(const std::string& path) {
+    ReplayReadResult result;
+    std::string text;
+    std::string problem;
+    bool missing = false;
+    if (!ReadSmallRegularFile(path, kReplayMaxTextBytes, text, problem, missing)) {
+        result.ok = false;
+        result.error =
+            path + ": " +
+            (problem == "a directory" ? "a directory, not a replay file"
+             : problem.starts_with("longer than")
+                 ? "too large for a replay (at most " + std::to_string(kReplayMaxTextBytes) + " bytes)"
+                 : problem);
+        return result;
+    }
+    if (text.empty()) {
+        result.ok = false;
+        result.error = path + ": empty, not a replay";
+        return result;
+    }
+    result = ReplayFromText(text);
+    if (!result.ok) result.error = path + ": " + result.error;
+    return result;
 }
