@@ -14,7 +14,9 @@ CommandLineResult Parse(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    return ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), "Linux x86_64");
+    CommandLineContext context = ProcessCommandLineContext();
+    context.platform = "Linux x86_64";
+    return ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), context);
 }
 
 TEST(ReplayOptions, SetTheHostOptions) {
