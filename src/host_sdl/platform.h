@@ -24,6 +24,13 @@ bool PlatformAbsolutePath(std::string_view path);
 // The local time of the moment.
 std::tm PlatformLocalTime(std::time_t moment);
 
+// What separates a path's names where the host joins them itself.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
 // The settings file when the command line names none; "" when there is no
 // place for one.
 std::string PlatformSettingsPath(const UserEnvironment& environment);

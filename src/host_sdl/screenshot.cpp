@@ -111,7 +111,7 @@ std::string ReserveScreenshotPath(const std::string& directory, const std::tm& l
         return "";
     }
     for (int counter = 1; counter <= kMaxScreenshotsPerSecond; ++counter) {
-        const std::string path = directory + "/" + ScreenshotFileName(localTime, counter);
+        const std::string path = directory + kPathSeparator + ScreenshotFileName(localTime, counter);
         const int code = PlatformCreateNewFile(path);
         if (code == 0) return path;
         if (code != EEXIST) {
