@@ -18,7 +18,8 @@ import test_title
 from test_game import WholeGameTest  # noqa: F401
 
 TRAP_LINE = "Fehler mit Fehlernummer =  53  bei der Durchführung von ZIRK 1.0!"
-EXE = os.environ.get("ZIRK_EXE", "")
+# The program the wrapper starts: unpacked from the zip, or as built.
+EXE = os.environ.get("ZIRK_EXE") or os.environ.get("ZIRK_BUILT_EXE", "")
 
 
 def unix_path(windows_path):
@@ -60,7 +61,7 @@ def wrapper_for(exe, folder):
         text = original.read()
     script = os.path.join(folder, "zirk")
     with open(script, "w") as out:
-        out.write(re.sub(r" \S+zirk\.exe ", f" {exe} ", text))
+        out.write(re.sub(r'"\$\{ZIRK_EXE:-[^"]*"', f'"{exe}"', text))
     os.chmod(script, 0o755)
     return script
 
