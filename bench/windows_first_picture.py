@@ -29,7 +29,7 @@ def first_picture_ms(xserver, binary):
 
 
 def main():
-    native, wine = sys.argv[1], sys.argv[2]
+    native, wine = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     xserver = harness.XServer().start()
     try:
