@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host_common/png_writer.h"
 #include "services/disk.h"
 #include "services/run_time_error.h"
 
@@ -154,6 +155,14 @@ TEST_F(WindowsDisk, NamesAreUtf8BothWays) {
               names.end());
     EXPECT_TRUE(DiskNameExists(folder + "\\Stra\xc3\x9f"
                                         "e.dat"));
+    // A screenshot in a folder of such a name: libpng's own open would take
+    // the name in the system's code page.
+    const uint8_t indices[4] = {0, 1, 1, 0};
+    const PngColour palette[2] = {{0, 0, 0}, {255, 255, 255}};
+    const std::string picture = folder + "\\Bild \xc3\xa4.png";
+    ASSERT_EQ(WriteIndexedPng(picture, 2, 2, indices, palette, 2), "");
+    made_.push_back(picture);
+    EXPECT_EQ(ReadAll(picture, status).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(WindowsDisk, PathsLongerThanTheOldLimitWork) {
