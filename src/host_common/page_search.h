@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-// Each "" (the working directory) or ending in "/": dataDir (the player's
-// choice, "" for none), the working directory, installedDir (a
-// distribution's absolute page directory, "" for none), then ../share/zirk/
-// beside programDirectory (which ends in "/"; "" when unknown), so that a
+// Each "" (the working directory) or ending in a separator: dataDir (the
+// player's choice, "" for none; "/" added unless it ends in "/" or "\\"),
+// the working directory, installedDir (a distribution's absolute page
+// directory, "" for none), then besideProgram (the pages' place beside the
+// program in the system's own layout, "" when unknown), so that a
 // distribution's build also plays from its build tree.
 std::vector<std::string> PageSearchOrder(std::string_view dataDir, std::string_view installedDir,
-                                         std::string_view programDirectory);
+                                         std::string_view besideProgram);

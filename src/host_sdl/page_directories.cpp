@@ -3,6 +3,7 @@
 
 #include "host_common/page_search.h"
 #include "host_sdl/host_options.h"
+#include "host_sdl/platform.h"
 #include "services/host.h"
 
 // A distribution's build names its absolute page directory (ZIRK_FHS_GAMES).
@@ -15,5 +16,7 @@ constexpr const char* kInstalledPageDirectory = "";
 // Asked at every page shown: a page is rare, and the answer follows the
 // options set at start.
 std::vector<std::string> HostPageDirectories() {
-    return PageSearchOrder(DesktopHostOptions().dataDir, kInstalledPageDirectory, HostProgramDirectory());
+    const std::string program = HostProgramDirectory();
+    return PageSearchOrder(DesktopHostOptions().dataDir, kInstalledPageDirectory,
+                           program.empty() ? "" : PlatformPagesBesideProgram(program));
 }

@@ -4,18 +4,17 @@
 #include <ctime>
 
 #include "host_common/printable_text.h"
+#include "host_sdl/platform.h"
 #include "host_sdl/screenshot.h"
 #include "host_sdl/user_environment.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 
 std::string TakeScreenshot() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = PlatformLocalTime(std::time(nullptr));
     std::string problem;
     const std::string path =
-        ReserveScreenshotPath(ScreenshotDirectoryFor(UserEnvironmentOfProcess()), local, problem);
+        ReserveScreenshotPath(PlatformScreenshotDirectory(UserEnvironmentOfProcess()), local, problem);
     if (!path.empty()) problem = WriteScreenshot(path, ScreenPixels(), ScreenPalette());
     if (!problem.empty()) {
         HostReportLine("zirk: screenshot not saved: " + PrintableText(problem));
