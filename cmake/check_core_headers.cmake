@@ -30,8 +30,9 @@ endforeach()
 if(NOT prelude_headers)
   message(FATAL_ERROR "no standard headers read in ${PRELUDE}")
 endif()
-# What only a host calls: the picture, key presses, the audio stream.
-set(host_side "#[ \t]*include[ \t]*\"services/machine_host\\.h\"")
+# What only a host calls (the picture, key presses, the audio stream) and
+# what only the tests look at inside the machine.
+set(host_side "#[ \t]*include[ \t]*\"services/machine_(host|probe)\\.h\"")
 set(found "")
 foreach(file ${core_files})
   if(NOT file MATCHES "${exempt}")

@@ -11,6 +11,7 @@
 
 #include "headless/headless_host.h"
 #include "services/machine.h"
+#include "services/machine_probe.h"
 #include "services/run_time_error.h"
 #include "test_support.h"
 

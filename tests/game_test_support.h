@@ -17,6 +17,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/pc_keys.h"
 
 namespace game_test {

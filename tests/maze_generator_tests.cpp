@@ -11,6 +11,7 @@
 #include "game_test_support.h"
 #include "headless/headless_host.h"
 #include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/rounding.h"
 
 namespace {

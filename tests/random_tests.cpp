@@ -6,6 +6,7 @@
 
 #include "headless/headless_host.h"
 #include "services/machine.h"
+#include "services/machine_host.h"
 
 namespace {
 

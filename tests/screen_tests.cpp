@@ -4,6 +4,7 @@
 
 #include "headless/headless_host.h"
 #include "services/machine_host.h"
+#include "services/machine_probe.h"
 #include "services/run_time_error.h"
 #include "test_support.h"
 

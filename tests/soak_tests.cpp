@@ -44,6 +44,7 @@
 #include "game_test_support.h"
 #include "headless/headless_host.h"
 #include "services/machine_host.h"
+#include "services/machine_probe.h"
 #include "services/pc_keys.h"
 #include "shell/title_menu.h"
 

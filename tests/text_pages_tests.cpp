@@ -27,6 +27,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine_host.h"
+#include "services/machine_probe.h"
 #include "services/pc_keys.h"
 #include "services/run_time_error.h"
 #include "shell/text_pages.h"

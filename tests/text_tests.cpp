@@ -11,6 +11,7 @@
 #include "services/cp437.h"
 #include "services/font.h"
 #include "services/machine.h"
+#include "services/machine_probe.h"
 #include "services/run_time_error.h"
 #include "test_support.h"
 

@@ -6,6 +6,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_text.h"
 #include "services/machine_host.h"
+#include "services/machine_probe.h"
 #include "services/pc_keys.h"
 #include "shell/error_trap.h"
 #include "shell/title_menu.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/machine.h"
+#include "services/machine_probe.h"
 #include "services/pixel_rows.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"

@@ -47,13 +47,6 @@ std::string FreeFormatNumber(int32_t number);
 void PrintFormatted(std::string_view format, float value);
 void PrintFormatted(std::string_view format, int32_t value);
 
-// Where the next character goes. Column 81 means the cursor waits behind
-// a full row.
-struct TextCursor {
-    int16_t row;
-    int16_t column;
-};
-TextCursor CursorPosition();
 
 // ---- Keyboard (keyboard.cpp) ----------------------------------------------
 
@@ -84,11 +77,6 @@ void DrawCircle(Point centre, float radius, int16_t colour);
 void DrawCircle(Offset centre, float radius, int16_t colour);
 void FloodFill(Point start, int16_t fillColour, int16_t borderColour);
 void FloodFill(Offset start, int16_t fillColour, int16_t borderColour);
-struct PixelPoint {
-    int x;
-    int y;
-};
-PixelPoint CurrentGraphicsPoint();
 
 // ---- Sound (sound.cpp) ----------------------------------------------------
 
@@ -113,7 +101,6 @@ float ClockSeconds();
 
 float Random();
 void Reseed(double seed);
-uint32_t GeneratorState();
 
 // ---- Program end (program_end.cpp) ----------------------------------------
 

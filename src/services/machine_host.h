@@ -62,8 +62,9 @@ bool SoundQueuedEntry(int64_t number, ToneEntry& entry);
 
 // ---- Random numbers (random.cpp) -----------------------------------------
 
-// The generator's whole 24-bit state, as GeneratorState reads it (a replay
-// starts its game from the state the recorded game started from).
+// The generator's whole 24-bit state: read when a game starts, and set again
+// when a replay starts its game from the state the recorded game started from.
+uint32_t GeneratorState();
 void SetRandomGeneratorState(uint32_t state);
 
 // ---- Whole machine (machine.cpp) ------------------------------------------

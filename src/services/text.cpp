@@ -8,6 +8,7 @@
 #include "services/font.h"
 #include "services/host.h"
 #include "services/machine_host.h"
+#include "services/machine_probe.h"
 #include "services/pixel_rows.h"
 #include "services/rounding.h"
 #include "services/run_time_error.h"

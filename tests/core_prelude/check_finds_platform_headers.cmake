@@ -14,6 +14,7 @@ set(expected
   "game/saves_the_score.cpp: #include <fcntl.h> (a platform header)"
   "game/saves_the_score.cpp: #include <sstream> (not read by the prelude first)"
   "game/saves_the_score.h: #include <chrono> (a platform header)"
+  "game/saves_the_score.cpp: #include \"services/machine_probe.h\" (the host side of the machine)"
   "shell/shows_the_picture.cpp: #include \"services/machine_host.h\" (the host side of the machine)"
   "shell/shows_the_picture.cpp: #include \"SDL.h\" (a platform header)")
 foreach(line ${expected})
@@ -22,7 +23,7 @@ foreach(line ${expected})
     message(FATAL_ERROR "the check did not name ${line}:\n${out}")
   endif()
 endforeach()
-# Six faults (the machine's disk is checked as every core file is), and
+# Seven faults (the machine's disk is checked as every core file is), and
 # nothing said of the machine's own use of its host side.
 string(REGEX MATCHALL "platform_tree/src/[^:]*:" named "${out}")
 list(LENGTH named count)

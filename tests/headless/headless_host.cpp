@@ -9,6 +9,7 @@
 #include "host_common/replay_session.h"
 #include "services/host.h"
 #include "services/machine.h"
+#include "services/machine_host.h"
 #include "services/pc_keys.h"
 #include "services/time_of_day.h"
 #include "shell/text_pages.h"
