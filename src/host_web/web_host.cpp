@@ -30,7 +30,9 @@ extern "C" {
 void zirk_web_wait(int millis);
 // The next key event the page queued: 0 none, 1 a keydown, 2 a keyup.
 int zirk_web_next_key(char* code, int codeSize, char* key, int keySize, int* flags);
-void zirk_web_key_pushed(int first, int second, int length);
+// A key press for the type-ahead queue, and whether the queue took it (a
+// full queue loses it, as on a PC).
+void zirk_web_key_pushed(int first, int second, int length, bool taken);
 void zirk_web_toggle_fullscreen();
 bool zirk_web_open_display();
 bool zirk_web_visible();
@@ -285,13 +287,15 @@ bool TakeKeys() {
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& bytes : keys) {
-        if (KeyboardPush(bytes)) {
-            zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
-                                bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0,
-                                static_cast<int>(bytes.size()));
-        }
+        const bool ok = KeyboardPush(bytes);
+        zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
+                            bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0,
+                            static_cast<int>(bytes.size()), ok);
     }
     if (keys.empty()) return false;
+    // Keys may come while a tone is waited for, where no poll tells the page
+    // how full the queue stands.
+    zirk_web_status(0, KeyboardPending());
     host.keysUnseen = true;
     return true;
 }
@@ -363,6 +367,8 @@ void HostPoll() {
 
 void HostWaitForSound() {
     host.idlePolls = 0;
+    // The game may have taken a key since the last poll told the page.
+    zirk_web_status(0, KeyboardPending());
     FeedSpeaker();
     ShowPicture();
     Wait(speaker.mode == 0 ? kShortestWaitMillis : kSoundWaitMillis);

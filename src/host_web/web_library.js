@@ -14,8 +14,8 @@ mergeInto(LibraryManager.library, {
     HEAP32[flags >> 2] = event.flags;
     return event.kind;
   },
-  zirk_web_key_pushed: function(first, second, length) {
-    if (zirkPage.probe) zirkPage.probe.keyTaken(length == 1 ? [first] : [first, second]);
+  zirk_web_key_pushed: function(first, second, length, taken) {
+    if (zirkPage.probe) zirkPage.probe.keyPushed(length == 1 ? [first] : [first, second], taken);
   },
   zirk_web_toggle_fullscreen: function() { zirkPage.toggleFullscreen(); },
   zirk_web_open_display: function() { return zirkPage.openDisplay(); },

@@ -7,7 +7,7 @@
 // host lets the speaker follow the clock and the game plays on silent.
 var zirkAudio = {
   audio: {context: null, node: null, played: 0, posted: 0, cuts: 0, resumeAsked: 0, refused: false,
-          asleep: false, idleTimer: 0, failed: false},
+          asleep: false, idleTimer: 0, failed: false, unsent: []},
 
   // The output may start only at a gesture: it is made at the first, and a
   // refused start is asked again at each one after.
@@ -76,13 +76,28 @@ var zirkAudio = {
     audio.resumeAsked = 0;
     this.flushAudio();
   },
+  // What one turn of the program posts goes to the output as one message:
+  // the audio thread may play between two messages, and a tone posted
+  // right behind another (a click running into a tune's first note) would
+  // then be heard after a gap.
   postSamples: function(samples) {
-    var audio = this.audio, count = samples.length;
-    audio.node.port.postMessage({type: 'samples', samples: samples}, [samples.buffer]);
+    var audio = this.audio, count = samples.length, page = this;
+    if (audio.unsent.length == 0) queueMicrotask(function() { page.sendSamples(); });
+    audio.unsent.push(samples);
     audio.posted += count;
     clearTimeout(audio.idleTimer);
     audio.idleTimer = 0;
     this.resumeAudio(false);
+  },
+  sendSamples: function() {
+    var audio = this.audio, blocks = audio.unsent;
+    audio.unsent = [];
+    if (blocks.length == 0 || !audio.node) return;
+    var length = 0;
+    blocks.forEach(function(block) { length += block.length; });
+    var samples = new Int16Array(length), at = 0;
+    blocks.forEach(function(block) { samples.set(block, at); at += block.length; });
+    audio.node.port.postMessage({type: 'samples', samples: samples}, [samples.buffer]);
   },
   // gesture: asked from a key, a touch, a click or a pad's button, when a
   // browser allows what it refused before.
@@ -105,6 +120,7 @@ var zirkAudio = {
   // again where the output stands.
   flushAudio: function() {
     var audio = this.audio;
+    audio.unsent = [];
     if (audio.node) audio.node.port.postMessage({type: 'flush', played: audio.posted});
     audio.played = audio.posted;
     audio.cuts += 1;

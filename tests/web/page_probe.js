@@ -11,15 +11,24 @@ window.zirkProbe = {
   pending: [],       // tones posted but not yet reached by the output
   playedFrames: 0,
   recording: null,   // the output's samples while recording, in blocks
-  lastKeys: [],      // the last few key events the window saw, for a failure's message
+  lastKeys: [],      // the last few key events the window saw and the program's answers, for a failure's message
 
   keyDown: function() { this.keyTimes.push(performance.now()); },
   sawKey: function(event) {
-    this.lastKeys.push([event.type, event.code, event.repeat, Math.round(performance.now())]);
-    if (this.lastKeys.length > 8) this.lastKeys.shift();
+    this.noteKey([event.type, event.code, event.repeat]);
   },
   picture: function() { this.pictureTimes.push(performance.now()); },
-  keyTaken: function(bytes) { this.keyLog.push(bytes); },
+  refusedKeys: [],   // keys the type-ahead queue had no room for, as PC bytes
+  // The program's answer for each key it pushed, in the same record as the
+  // window's events, so that a lost key shows where it went.
+  keyPushed: function(bytes, taken) {
+    (taken ? this.keyLog : this.refusedKeys).push(bytes);
+    this.noteKey([taken ? 'taken' : 'refused', bytes]);
+  },
+  noteKey: function(entry) {
+    this.lastKeys.push(entry.concat([Math.round(performance.now())]));
+    if (this.lastKeys.length > 12) this.lastKeys.shift();
+  },
   // frame: the stream frame the tone begins at, or -1 when it is heard now.
   tone: function(frame, divisor, units) {
     const tone = {divisor: divisor, units: units, at: performance.now()};

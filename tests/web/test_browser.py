@@ -225,7 +225,7 @@ class Page:
             hidden: document.hidden, mode: z.audioMode(), context: a.context && a.context.state, posted: a.posted,
             played: a.played, cuts: a.cuts, refused: a.refused, failed: a.failed, asked: a.resumeAsked,
             tonesPending: zirkProbe.pending.length, downs: zirkProbe.keyTimes.length,
-            lastKeys: zirkProbe.lastKeys}); })()""")
+            lostKeys: zirkProbe.refusedKeys, lastKeys: zirkProbe.lastKeys}); })()""")
 
     def wait_settled(self, timeout=10.0):
         try:
@@ -561,16 +561,19 @@ class EveryEngine:
             if segment["what"] == "level 1 half way" and index == 0:
                 self.page.js("zirkProbe.startRecording()")
             if segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
-                state["tones"] = self.page.js("zirkProbe.tones.length")
                 time.sleep(0.15)  # into the tune
                 self.page.js("(() => { const until = performance.now() + %s; while (performance.now() < until); })()"
                              % os.environ.get("STALL", "60"))
 
         def after(segment):
+            # Counted before the way's last keys: on a loaded machine the
+            # tune may have begun by the time the last key's taking is seen.
+            if segment["what"] == "level 1 half way":
+                state["tones"] = self.page.js("zirkProbe.tones.length")
             if segment["what"] == "level 2":
                 state["stretches"] = self.page.js("zirkProbe.recording = zirkProbe.recording || [], "
                                                   "JSON.stringify(zirkProbe.soundingStretches(48))")
-                state["heard"] = self.page.js(f"JSON.stringify(zirkProbe.tones.slice({state['tones']} - 1)"
+                state["heard"] = self.page.js(f"JSON.stringify(zirkProbe.tones.slice({state['tones']})"
                                               ".map(t => [t.divisor, t.units]))")
                 self.page.js("zirkProbe.recording = null")
 
