@@ -17,7 +17,7 @@ import tempfile
 import threading
 import time
 
-from cdp import PROBE_SOURCE, BrowserError
+from cdp import PROBE_SOURCE, BrowserError, wait_until
 
 # The profile's settings: no network of its own, no first-run pages, sound
 # allowed without a gesture's prompt.
@@ -274,14 +274,7 @@ class Browser:
         return remote_value(result["result"])
 
     def wait_until(self, condition, what, timeout=10.0, interval=0.01):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserError(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(interval)
+        return wait_until(condition, what, timeout, interval)
 
     def wait_for_js(self, expression, what, timeout=10.0):
         return self.wait_until(lambda: self.evaluate(expression), what, timeout)

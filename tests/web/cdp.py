@@ -19,6 +19,19 @@ import time
 PROBE_SOURCE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_probe.js")).read()
 
 
+def wait_until(condition, what, timeout=10.0, interval=0.01):
+    """Polls condition() until it gives a true value and returns that; the
+    timeout only bounds a hang. Both engines' clients wait through this."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise BrowserError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
 class BrowserError(AssertionError):
     pass
 
@@ -156,14 +169,7 @@ class Browser:
         return result["result"].get("value")
 
     def wait_until(self, condition, what, timeout=10.0, interval=0.01):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserError(f"timed out after {timeout} s waiting for {what}")
-            time.sleep(interval)
+        return wait_until(condition, what, timeout, interval)
 
     def wait_for_js(self, expression, what, timeout=10.0):
         return self.wait_until(lambda: self.evaluate(expression), what, timeout)
