@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host_web/web_keys.h"
+#include "host_web/web_replay.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 #include "services/speaker_model.h"
@@ -207,7 +208,7 @@ void AdvanceSilentSpeaker() {
         speaker.framesAccounted = 0;
         return;
     }
-    const int64_t due = FramesIn(now - speaker.clockStartMillis);
+    const int64_t due = FramesIn((now - speaker.clockStartMillis) * WebReplaySpeed());
     if (SoundBusy() && due > speaker.framesAccounted) SoundAdvance(due - speaker.framesAccounted);
     speaker.framesAccounted = due;
 }
@@ -320,7 +321,9 @@ bool TakeKeys() {
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& bytes : keys) {
-        if (KeyboardPush(bytes)) {
+        if (WebReplayLetsKeyIn(bytes) && KeyboardPush(bytes)) {
+            WebReplayKeyWentIn(bytes,
+                               TimeOfDayCentiseconds(host.timeOfDay, int64_t(zirk_web_now_millis() * 1000)));
             zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
                                 bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0,
                                 static_cast<int>(bytes.size()));
@@ -336,6 +339,7 @@ int64_t SteadyMicros() { return static_cast<int64_t>(zirk_web_now_millis() * 100
 
 // Gives the browser its turn.
 void Wait(int millis) {
+    if (millis < 0) return;  // a replay behind its pace
     zirk_web_wait(millis);
     host.lastTurnMillis = zirk_web_now_millis();
 }
@@ -365,7 +369,9 @@ bool HostOpenDisplay() {
     return zirk_web_open_display();
 }
 
-void HostPoll() {
+namespace {
+
+void PollOnce() {
     FeedSpeaker();
     if (ShowPicture()) PictureChanged();
     if (TakeKeys()) host.pollWaitMillis = kShortestWaitMillis;
@@ -376,13 +382,21 @@ void HostPoll() {
     }
     host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
     zirk_web_status(host.idlePolls, 0);
-    Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis());
+    Wait(WebReplayCapWait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis()));
     const bool keyCame = TakeKeys();
     if (keyCame) host.idlePolls = 0;
     host.pollWaitMillis =
         keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestStillWaitMillis);
     FeedSpeaker();
     if (ShowPicture()) PictureChanged();
+}
+
+}  // namespace
+
+void HostPoll() {
+    WebReplayPollBegins();
+    PollOnce();
+    WebReplayPollEnds();
 }
 
 void HostWaitForSound() {
@@ -402,7 +416,9 @@ void HostKeepAlive() {
     Wait(0);
 }
 
-int32_t HostTimeOfDayCentiseconds() { return TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros()); }
+int32_t HostTimeOfDayCentiseconds() {
+    return WebReplayClockRead(TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros()));
+}
 
 void HostToneStarted(const ToneEntry& entry) {
     // The queue follows the stream: an entry begins where the stream stands
@@ -411,12 +427,6 @@ void HostToneStarted(const ToneEntry& entry) {
         speaker.mode == 0 || !speaker.streaming ? -1.0 : static_cast<double>(speaker.consumed), entry.divisor,
         entry.units);
 }
-
-// The page records no games yet.
-void HostGameStarted(int16_t /*difficulty*/) {}
-void HostLevelStarted(int16_t /*level*/) {}
-void HostGameTally(const int32_t* /*levelTimes*/, int /*levelCount*/) {}
-void HostGameEnded() {}
 
 void HostReportLine(std::string_view line) { zirk_web_report(std::string(line).c_str()); }
 
@@ -429,4 +439,7 @@ void HostEnd(int exitStatus) {
     std::abort();
 }
 
-int main() { TitleMenu(); }
+int main() {
+    WebReplayBegin();
+    TitleMenu();
+}
