@@ -94,7 +94,10 @@ class EveryEngine:
                                check=True, capture_output=True, text=True, timeout=120).stdout.splitlines()
         self.assertIn(line, tally)
         self.page.wait_settled()
-        self.assertEqual(quick_mismatch_count(self.page.picture(), self.tally_picture, []), 0)
+        # The headless host's picture is taken as the tally is drawn, before
+        # the cursor shows at its prompt.
+        cursor = [[144, 416, 8, 16]]
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.tally_picture, cursor), 0)
         # The tally waits for Esc, as any game's does; then the title.
         self.page.press("Escape")
         self.assert_title("the replay's tally")
