@@ -14,6 +14,7 @@ var zirkReplay = {
   // own bound for the text form, and as much for a link.
   replayMaxBytes: 64 << 20,
   replayKey: 'zirk.replay',
+  clipboardWaitMillis: 2000,
 
   replayElement: function(id, tag, style) {
     var element = document.getElementById(id);
@@ -103,7 +104,21 @@ var zirkReplay = {
         if (error.name != 'AbortError') show();
       });
     } else if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(address).then(function() { page.replayLine('Link kopiert.'); }, show);
+      // A write the browser keeps waiting (a permission asked and never
+      // answered) shows the link after a moment, as a refused one does.
+      var settled = false, timer = setTimeout(function() { if (!settled) show(); }, this.clipboardWaitMillis);
+      var done = function(copied) {
+        if (settled) return;
+        settled = true;
+        clearTimeout(timer);
+        if (copied) page.replayLine('Link kopiert.');
+        else show();
+      };
+      try {
+        navigator.clipboard.writeText(address).then(function() { done(true); }, function() { done(false); });
+      } catch (error) {
+        done(false);
+      }
     } else {
       show();
     }

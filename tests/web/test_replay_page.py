@@ -114,9 +114,19 @@ class EveryEngine:
         self.assertTrue(link, "the finished game kept in the page's storage")
         self.assertFalse(self.page.js("document.getElementById('share').hidden"))
         address = self.url + "#replay=" + link
-        self.share()
-        self.browser.wait_for_js("!document.getElementById('share-link').hidden", "the link shown")
-        self.assertEqual(self.page.js("document.getElementById('share-link').value"), address)
+        # A test browser's focused page may write to the clipboard unasked:
+        # the link is shown to copy where the write is refused or never
+        # settles.
+        for what, write in [("refused", "Promise.reject(new DOMException('refused', 'NotAllowedError'))"),
+                            ("never settles", "new Promise(() => {})")]:
+            with self.subTest(what):
+                self.page.js("(() => { document.getElementById('share-link').hidden = true; "
+                             "Object.defineProperty(navigator.clipboard, 'writeText', "
+                             f"{{configurable: true, value: () => {write}}}); }})()")
+                self.share()
+                self.browser.wait_for_js("!document.getElementById('share-link').hidden", "the link shown")
+                self.assertEqual(self.page.js("document.getElementById('share-link').value"), address)
+        self.page.js("delete navigator.clipboard.writeText")
         text = subprocess.run([LINK_TOOL, "to-text", link], check=True, capture_output=True, text=True,
                               timeout=60).stdout
         path = os.path.join(WORK, f"page-{self.engine.__name__}.zrp")
