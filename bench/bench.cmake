@@ -29,7 +29,7 @@ endif()
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(zirk_maze_benchmark ${CMAKE_CURRENT_LIST_DIR}/maze_benchmark.cpp)
-  target_link_libraries(zirk_maze_benchmark PRIVATE zirk_core zirk_posix_files benchmark::benchmark)
+  target_link_libraries(zirk_maze_benchmark PRIVATE zirk_core zirk_host_files benchmark::benchmark)
   set_target_properties(zirk_maze_benchmark PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   if(ZIRK_BUILD_TESTS)
     # A quick run of one case keeps the benchmark building and working.

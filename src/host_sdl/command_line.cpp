@@ -2,9 +2,6 @@
 #include "host_sdl/command_line.h"
 
 #include <getopt.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "host_common/printable_text.h"
+#include "host_sdl/platform.h"
 #include "host_sdl/user_environment.h"
 
 #ifndef ZIRK_VERSION
@@ -169,12 +167,6 @@ std::string ApplyReplayOption(CommandLineOptionId id, const char* value, HostOpt
 
 std::span<const CommandLineOption> CommandLineOptions() { return kOptions; }
 
-std::string PlatformName() {
-    utsname names{};
-    if (uname(&names) != 0) return "unknown platform";
-    return std::string(names.sysname) + " " + names.machine;
-}
-
 std::string UsageText() {
     std::string text = std::string("Usage: ") + kProgramName +
                        " [OPTION]...\n"
@@ -310,13 +302,16 @@ std::optional<CommandLineResult> ApplyOption(const DecodedOption& decoded, const
         case CommandLineOptionId::Config: {
             if (value.empty()) return BadUsage("invalid settings file '' (an empty name)");
             // Absolute, so that --print-config-path names the file itself.
-            std::filesystem::path path(value);
-            if (path.is_relative()) {
-                if (context.workingDirectory.empty() || context.workingDirectory.front() != '/')
+            // The names are UTF-8 on every system, the path's own form not.
+            std::filesystem::path path(std::u8string(value.begin(), value.end()));
+            if (!PlatformAbsolutePath(value)) {
+                if (!PlatformAbsolutePath(context.workingDirectory))
                     return BadUsage("invalid settings file " + Quoted(value) + " (no working directory)");
-                path = std::filesystem::path(context.workingDirectory) / path;
+                const std::string& working = context.workingDirectory;
+                path = std::filesystem::path(std::u8string(working.begin(), working.end())) / path;
             }
-            asked.settingsPath = path.lexically_normal().string();
+            const std::u8string normal = path.lexically_normal().u8string();
+            asked.settingsPath.assign(normal.begin(), normal.end());
             break;
         }
         case CommandLineOptionId::PrintConfigPath:
@@ -333,12 +328,6 @@ std::optional<CommandLineResult> ApplyOption(const DecodedOption& decoded, const
             break;
     }
     return std::nullopt;
-}
-
-std::string DirectoryProblemOf(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
-    return S_ISDIR(status.st_mode) ? "" : "not a directory";
 }
 
 }  // namespace
@@ -359,7 +348,7 @@ CommandLineResult ParseCommandLine(int argc, char** argv, const CommandLineConte
     CommandLineResult result;
     result.options = asked.options;
     result.options.settingsPath =
-        !asked.settingsPath.empty() ? asked.settingsPath : DefaultSettingsPath(context.environment);
+        !asked.settingsPath.empty() ? asked.settingsPath : PlatformSettingsPath(context.environment);
     if (asked.printSettingsPath) {
         if (result.options.settingsPath.empty()) {
             return EndWith(1, "",
@@ -378,7 +367,10 @@ CommandLineContext ProcessCommandLineContext() {
     context.environment = UserEnvironmentOfProcess();
     std::error_code error;
     const std::filesystem::path working = std::filesystem::current_path(error);
-    if (!error) context.workingDirectory = working.string();
-    context.directoryProblem = DirectoryProblemOf;
+    if (!error) {
+        const std::u8string name = working.u8string();
+        context.workingDirectory.assign(name.begin(), name.end());
+    }
+    context.directoryProblem = PlatformDirectoryProblem;
     return context;
 }

@@ -14,6 +14,7 @@
 
 #include "host_common/config_paths.h"
 #include "host_sdl/host_options.h"
+#include "host_sdl/platform.h"
 
 enum class CommandLineOptionId {
     Help,
@@ -86,10 +87,6 @@ CommandLineResult ParseCommandLine(int argc, char** argv, const CommandLineConte
 // The context of this process: its environment and working directory, and
 // stat(2) for --data-dir.
 CommandLineContext ProcessCommandLineContext();
-
-// The operating system and the machine, as uname(2) names them ("Linux
-// x86_64").
-std::string PlatformName();
 
 std::string UsageText();
 std::string VersionText(std::string_view platform);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host_sdl/replay_files.h"
 
+// The files' own calls on Windows are in platform_windows.cpp.
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +17,7 @@
 
 namespace {
 
+#ifndef _WIN32
 std::string Why(int error) { return std::strerror(error); }
 
 // Each directory of the path, made when missing.
@@ -41,7 +45,9 @@ int WriteAll(int descriptor, const std::string& text) {
     return 0;
 }
 
-std::string WithNumber(const std::string& name, int number) {
+#endif
+
+[[maybe_unused]] std::string WithNumber(const std::string& name, int number) {
     if (number < 2) return name;
     const size_t dot = name.rfind('.');
     return name.substr(0, dot) + "-" + std::to_string(number) + name.substr(dot);
@@ -80,6 +86,7 @@ bool IsKeptReplayName(const std::string& name) {
     return AllDigits(rest, 0, dash) && AllDigits(rest, dash + 1, rest.size() - dash - 1);
 }
 
+#ifndef _WIN32
 ReplayWriteResult WriteReplayFile(const std::string& directory, const std::string& name,
                                   const std::string& text) {
     ReplayWriteResult result;
@@ -205,3 +212,4 @@ ReplayReadResult ReadReplayFile(const std::string& path) {
     if (!result.ok) result.error = path + ": " + result.error;
     return result;
 }
+#endif  // _WIN32

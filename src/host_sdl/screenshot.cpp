@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host_sdl/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "host_common/png_writer.h"
+#include "host_sdl/platform.h"
 #include "host_sdl/small_files.h"
 
 namespace {
@@ -107,20 +105,17 @@ std::string ReserveScreenshotPath(const std::string& directory, const std::tm& l
         return "";
     }
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    std::filesystem::create_directories(std::u8string(directory.begin(), directory.end()), error);
     if (error) {
         problem = "cannot make " + directory + ": " + error.message();
         return "";
     }
     for (int counter = 1; counter <= kMaxScreenshotsPerSecond; ++counter) {
-        const std::string path = directory + "/" + ScreenshotFileName(localTime, counter);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST) {
-            problem = "cannot write " + path + ": " + std::strerror(errno);
+        const std::string path = directory + kPathSeparator + ScreenshotFileName(localTime, counter);
+        const int code = PlatformCreateNewFile(path);
+        if (code == 0) return path;
+        if (code != EEXIST) {
+            problem = "cannot write " + path + ": " + std::strerror(code);
             return "";
         }
     }

@@ -8,6 +8,7 @@
 #include "host_common/printable_text.h"
 #include "host_common/window_size_memory.h"
 #include "host_sdl/host_options.h"
+#include "host_sdl/platform.h"
 #include "host_sdl/screenshot.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_gamepad.h"
@@ -115,12 +116,10 @@ void SaveSettings() {
 // The picture as it stands, never the scaled window; the path goes where the
 // player looks (the title) and where a log keeps it (stderr).
 void TakeScreenshot() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = PlatformLocalTime(std::time(nullptr));
     std::string problem;
     const std::string path =
-        ReserveScreenshotPath(ScreenshotDirectoryFor(UserEnvironmentOfProcess()), local, problem);
+        ReserveScreenshotPath(PlatformScreenshotDirectory(UserEnvironmentOfProcess()), local, problem);
     if (!path.empty()) problem = WriteScreenshot(path, ScreenPixels(), ScreenPalette());
     if (!problem.empty()) {
         HostReportLine("zirk: screenshot not saved: " + PrintableText(problem));

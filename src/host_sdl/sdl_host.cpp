@@ -20,6 +20,7 @@
 
 #include "host_sdl/host_pacing.h"
 #include "host_sdl/host_trace.h"
+#include "host_sdl/platform.h"
 #include "host_sdl/sdl_audio.h"
 #include "host_sdl/sdl_desktop.h"
 #include "host_sdl/sdl_keys.h"
@@ -64,17 +65,13 @@ int64_t SteadyMicros() {
 // The local time of day, read once; the steady clock carries it on.
 void TakeTimeOfDay() {
     if (host.timeOfDayTaken) return;
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     const int64_t steady = SteadyMicros();
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now.tv_sec);
-#else
-    localtime_r(&now.tv_sec, &local);
-#endif
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+    const std::tm local = PlatformLocalTime(std::chrono::system_clock::to_time_t(seconds));
     host.timeOfDayStart = {
-        LocalMicrosSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000), steady};
+        LocalMicrosSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, (now - seconds).count()), steady};
     host.timeOfDayTaken = true;
 }
 

@@ -16,8 +16,8 @@ constexpr uint8_t kIconPng[] = {
 }  // namespace
 
 void SetDesktopWindowClass() {
-    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
 }
 
 bool DecodePngRgba(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height) {

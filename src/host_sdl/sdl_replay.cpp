@@ -10,6 +10,7 @@
 
 #include "host_common/replay_session.h"
 #include "host_sdl/host_options.h"
+#include "host_sdl/platform.h"
 #include "host_sdl/replay_files.h"
 #include "services/host.h"
 #include "services/machine.h"
@@ -45,7 +46,7 @@ int64_t UntilPlayed(int64_t hundredths) {
 std::string ReplayDirectory() {
     const HostOptions& options = DesktopHostOptions();
     if (!options.recordDir.empty()) return options.recordDir;
-    return DefaultReplayDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return PlatformReplayDirectory();
 }
 
 void Keep(const Replay& replay) {
@@ -54,9 +55,7 @@ void Keep(const Replay& replay) {
         HostReportLine("zirk: replay not kept: no place for it (no home directory); --record-dir names one");
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = PlatformLocalTime(std::time(nullptr));
     const ReplayWriteResult written =
         WriteReplayFile(directory, ReplayFileName(local, ReplayTotal(replay)), ReplayToText(replay));
     if (!written.error.empty()) {

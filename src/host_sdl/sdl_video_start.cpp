@@ -32,7 +32,7 @@ bool IsWindowlessDriver(const char* driver) {
 
 // Without a runtime directory no Wayland compositor can be reached, and
 // probing for one only puts a library's complaint on stderr.
-bool WaylandUnreachable() {
+[[maybe_unused]] bool WaylandUnreachable() {
     return SDL_getenv("WAYLAND_DISPLAY") == nullptr && SDL_getenv("XDG_RUNTIME_DIR") == nullptr;
 }
 
@@ -71,7 +71,7 @@ std::string DescriptorShortage() {
 }
 
 // A list of driver names, or "" for SDL's own order.
-bool InitialiseWith(const char* drivers) {
+[[maybe_unused]] bool InitialiseWith(const char* drivers) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }

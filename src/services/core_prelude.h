@@ -39,6 +39,13 @@
 #include <utility>
 #include <vector>
 
+// mingw-w64's <cstdio> makes these two macros for its _popen and _pclose;
+// a macro cannot be poisoned, and the core names neither.
+#ifdef _WIN32
+#undef popen
+#undef pclose
+#endif
+
 // Printing and the C library's files.
 #pragma GCC poison printf fprintf vprintf vfprintf dprintf puts fputs putchar fputc putc fwrite perror
 #pragma GCC poison scanf fscanf getchar fgetc getc fgets fread ungetc

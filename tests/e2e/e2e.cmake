@@ -9,7 +9,7 @@
 add_executable(zirk_maze_dump ${CMAKE_CURRENT_LIST_DIR}/maze_dump.cpp
                               ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
 target_include_directories(zirk_maze_dump PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_maze_dump PRIVATE zirk_core zirk_posix_files)
+target_link_libraries(zirk_maze_dump PRIVATE zirk_core zirk_host_files)
 
 # Whole games recorded and played back on the headless host, for the
 # window's replay tests.
@@ -17,7 +17,7 @@ add_executable(zirk_replay_tool ${CMAKE_CURRENT_LIST_DIR}/replay_tool.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
 target_include_directories(zirk_replay_tool PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_replay_tool PRIVATE zirk_core zirk_posix_files zirk_png_writer zirk_replay GTest::gtest)
+target_link_libraries(zirk_replay_tool PRIVATE zirk_core zirk_host_files zirk_png_writer zirk_replay GTest::gtest)
 
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)

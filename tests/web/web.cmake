@@ -8,7 +8,7 @@ add_executable(zirk_web_reference ${CMAKE_CURRENT_LIST_DIR}/web_reference.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/headless/headless_host.cpp
                                   ${CMAKE_CURRENT_SOURCE_DIR}/headless/screen_text.cpp)
 target_include_directories(zirk_web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_posix_files zirk_replay zirk_png_writer GTest::gtest)
+target_link_libraries(zirk_web_reference PRIVATE zirk_core zirk_host_files zirk_replay zirk_png_writer GTest::gtest)
 target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_SOURCE_DIR}/data")
 
 # The keyboard events' translation: plain C++, tested natively.
@@ -16,7 +16,7 @@ add_executable(zirk_web_keys_tests ${CMAKE_CURRENT_LIST_DIR}/web_keys_tests.cpp
                                    ${PROJECT_SOURCE_DIR}/src/host_web/web_keys.cpp
                                    ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
 target_include_directories(zirk_web_keys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zirk_web_keys_tests PRIVATE zirk_key_translation zirk_core zirk_posix_files GTest::gtest GTest::gtest_main)
+target_link_libraries(zirk_web_keys_tests PRIVATE zirk_key_translation zirk_core zirk_host_files GTest::gtest GTest::gtest_main)
 gtest_discover_tests(zirk_web_keys_tests DISCOVERY_TIMEOUT 60)
 
 # Registered once, in the normal build: the sanitizers do not reach into the
