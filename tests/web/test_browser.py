@@ -560,8 +560,12 @@ class EveryEngine:
         def taken(segment, index):
             if segment["what"] == "level 1 half way" and index == 0:
                 self.page.js("zirkProbe.startRecording()")
-            if segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
+            # Counted before the last key goes in: once it is taken, its
+            # click, and on a loaded machine the tune's first note, may be
+            # in the list already.
+            if segment["what"] == "level 2" and index == len(segment["keys"]) - 2:
                 state["tones"] = self.page.js("zirkProbe.tones.length")
+            if segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
                 time.sleep(0.15)  # into the tune
                 self.page.js("(() => { const until = performance.now() + %s; while (performance.now() < until); })()"
                              % os.environ.get("STALL", "60"))
