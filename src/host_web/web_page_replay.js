@@ -27,9 +27,10 @@ var zirkReplay = {
   },
   replayLine: function(line) {
     var shown = this.replayElement('replay-line', 'p',
-                                   'left: 4px; top: 4px; margin: 0; max-width: 60%; color: #ccc;');
+                                   'margin: 0; color: #ccc;');
     shown.textContent = line;
     shown.hidden = false;
+    this.layout();
   },
 
   // ---- the program's calls ---------------------------------------------------
@@ -40,6 +41,7 @@ var zirkReplay = {
     if (kind == 1) {
       this.shareButton().hidden = true;
       this.linkField().hidden = true;
+      this.layout();
     }
   },
   // A finished game: kept in one write, so that a crash never leaves half
@@ -53,6 +55,7 @@ var zirkReplay = {
       this.storageSaid = true;
     }
     this.shareButton().hidden = false;
+    this.layout();
   },
   // A dropped file that reads: played from the start, as its link.
   openReplay: function(link) {
@@ -68,7 +71,7 @@ var zirkReplay = {
   shareButton: function() {
     var button = document.getElementById('share');
     if (button) return button;
-    button = this.replayElement('share', 'button', 'right: 4px; top: 4px; min-height: 24px; background: #222; ' +
+    button = this.replayElement('share', 'button', 'min-height: 24px; background: #222; ' +
                                 'color: #ccc; border: 1px solid #555; cursor: pointer;');
     button.type = 'button';
     button.textContent = 'Teilen';
@@ -79,7 +82,7 @@ var zirkReplay = {
   linkField: function() {
     var field = document.getElementById('share-link');
     if (field) return field;
-    field = this.replayElement('share-link', 'input', 'right: 4px; top: 34px; width: 30%; background: #111; ' +
+    field = this.replayElement('share-link', 'input', 'background: #111; ' +
                                'color: #ccc; border: 1px solid #555; user-select: text;');
     field.readOnly = true;
     field.hidden = true;
@@ -96,6 +99,7 @@ var zirkReplay = {
       var field = page.linkField();
       field.value = address;
       field.hidden = false;
+      page.layout();
       field.focus();
       field.select();
     };

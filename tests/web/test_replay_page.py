@@ -86,6 +86,21 @@ class EveryEngine:
         self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][0]["rgb"], []), 0,
                          f"the title after {what}")
 
+    def assert_beside_picture(self, ids):
+        """Each shown element of ids lies inside the window and clear of the picture."""
+        rects = self.page.js("(() => { const box = (e) => { const r = e.getBoundingClientRect(); "
+                             "return [r.left, r.top, r.right, r.bottom]; }; return [box(document.getElementById("
+                             "'screen'))].concat(" + json.dumps(ids) + ".map((id) => document.getElementById(id))"
+                             ".filter((e) => !e.hidden).map(box)); })()")
+        picture, shown = rects[0], rects[1:]
+        self.assertEqual(len(shown), len(ids), "all of them shown")
+        for name, (left, top, right, bottom) in zip(ids, shown):
+            with self.subTest(name):
+                self.assertGreater(right - left, 0)
+                self.assertTrue(0 <= left and right <= 1280 and 0 <= top and bottom <= 960, (name, rects))
+                self.assertTrue(right <= picture[0] or left >= picture[2] or bottom <= picture[1] or
+                                top >= picture[3], (name, rects))
+
     def test_1_headless_game_plays_from_its_link(self):
         self.assertLessEqual(len(self.link), 2000)
         self.open(f"#replay={self.link}&speed=8")
@@ -127,6 +142,8 @@ class EveryEngine:
                 self.browser.wait_for_js("!document.getElementById('share-link').hidden", "the link shown")
                 self.assertEqual(self.page.js("document.getElementById('share-link').value"), address)
         self.page.js("delete navigator.clipboard.writeText")
+        self.page.js("Module.zirk.replayLine('replay not kept in this browser: SecurityError')")
+        self.assert_beside_picture(["replay-line", "share", "share-link"])
         text = subprocess.run([LINK_TOOL, "to-text", link], check=True, capture_output=True, text=True,
                               timeout=60).stdout
         path = os.path.join(WORK, f"page-{self.engine.__name__}.zrp")
@@ -159,6 +176,7 @@ class EveryEngine:
                 self.page.js("localStorage.clear()")
                 self.open(f"#replay={fragment}")
                 self.wait_line("replay link not played: ")
+                self.assert_beside_picture(["replay-line"])
                 self.assert_title(what)
                 self.assertIsNone(self.page.js(STORED))
 
@@ -188,8 +206,10 @@ class EveryEngine:
         self.page.js(dropped("game.zrp", self.text))
         # The page starts again with the replay in its address, and its game
         # comes at once: keys of the player's do nothing.
-        self.browser.wait_for_js("location.hash.startsWith('#replay=') && Module.zirk.replayLink == '' && "
-                                 "zirkProbe.pictureTimes.length > 2", "the dropped game", 20)
+        # The new document's script may not have run yet.
+        self.browser.wait_for_js("location.hash.startsWith('#replay=') && typeof Module != 'undefined' && "
+                                 "Module.zirk && Module.zirk.replayLink == '' && zirkProbe.pictureTimes.length > 2",
+                                 "the dropped game", 20)
         self.page.press("ArrowLeft")
         self.page.press("Escape")
         self.wait_line("replay left before its tally")
