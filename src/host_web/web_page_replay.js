@@ -8,6 +8,7 @@ var zirkReplay = {
   replayWaiting: null,  // {kind: 0 link or 1 text, speed, bytes}: for the program to take
   replayFast: false,    // a replay plays faster than its pace: silent
   replayLink: '',       // the last finished game's link form
+  replayStartedAt: -1,  // performance.now() as a replay's game started
   storageSaid: false,
 
   // The most a link's fragment or a dropped file may hold: the readers'
@@ -38,6 +39,7 @@ var zirkReplay = {
   // kind: 0 no game, 1 a game played, 2 a game played back (at speed).
   replayGame: function(kind, speed) {
     this.replayFast = kind == 2 && speed > 1;
+    if (kind == 2) this.replayStartedAt = performance.now();  // for bench/web_bench.py
     if (kind == 1) {
       this.shareButton().hidden = true;
       this.linkField().hidden = true;
