@@ -12,6 +12,9 @@ maximum:
     zirk.html, gzipped at level 9;
   - first title picture on the canvas, from the navigation's start (the
     page's performance.now() at its first changed picture; cache off);
+  - first picture of a replay's game, from the navigation to its link
+    (#replay=..., a whole game recorded on the headless host by
+    zirk_replay_tool, built for it in BUILD-ROOT/replay; cache off);
   - key to changed picture, and key to the move's click leaving the audio
     worklet, over moves back and forth in level 1 (the page's own
     timestamps of the key-down, the picture and the worklet's report);
@@ -145,6 +148,17 @@ class Bench:
         finally:
             browser.close()
 
+    def first_replay_picture(self, link):
+        browser = self.open()
+        try:
+            browser.navigate(self.url + "#replay=" + link)
+            browser.wait_for_js("typeof Module != 'undefined' && Module.zirk && Module.zirk.replayStartedAt >= 0 && "
+                                f"zirkProbe.pictureTimes.some(t => t >= Module.zirk.replayStartedAt)",
+                                "the replay's first picture")
+            return browser.evaluate("zirkProbe.pictureTimes.find(t => t >= Module.zirk.replayStartedAt)")
+        finally:
+            browser.close()
+
     def latency(self):
         browser = self.open()
         try:
@@ -211,6 +225,21 @@ class Bench:
         return share, memory
 
 
+def recorded_link(directory):
+    """A whole game's link, recorded on the headless host."""
+    print(f"== recording a game in {directory}", flush=True)
+    subprocess.run(["cmake", "-S", ROOT, "-B", directory, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DZIRK_BUILD_TESTS=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", directory, "-j4", "--target", "zirk_replay_tool", "zirk_replay_link"],
+                   check=True, stdout=subprocess.DEVNULL)
+    tools = os.path.join(directory, "tests")
+    game = os.path.join(directory, "game.zrp")
+    subprocess.run([os.path.join(tools, "zirk_replay_tool"), "record", game, os.path.join(directory, "tally.rgb")],
+                   check=True, stdout=subprocess.DEVNULL)
+    return subprocess.run([os.path.join(tools, "zirk_replay_link"), "to-link", game], check=True,
+                          capture_output=True, text=True).stdout.strip()
+
+
 def first_after(times, moment):
     for at in times:
         if at > moment:
@@ -250,12 +279,18 @@ def main():
                  verdict(folder / 1024, 64)))
     rows.append(("download, zirk.html", f"{single / 1024:.1f} KB", "", "<= 90 KB", verdict(single / 1024, 90)))
 
+    link = recorded_link(os.path.join(arguments.build_root, "replay"))
     bench = Bench(site)
     try:
         print("== first title picture", flush=True)
         firsts = [bench.first_picture() for _ in range(max(runs, 10))]
         rows.append(("first title picture after navigation", summary(firsts, "ms"), "", "<= 150 ms",
                      verdict(statistics.median(firsts), 150)))
+
+        print("== first picture of a replay from its link", flush=True)
+        replays = [bench.first_replay_picture(link) for _ in range(max(runs, 10))]
+        rows.append(("first replay picture after navigation to its link", summary(replays, "ms"), "", "<= 200 ms",
+                     verdict(statistics.median(replays), 200)))
 
         print("== key to picture and key to click", flush=True)
         latencies = [bench.latency() for _ in range(runs)]

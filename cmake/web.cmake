@@ -36,12 +36,15 @@ add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FI
 
 add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp
   ${ZIRK_WEB_DIR}/web_files.cpp)
-target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation zirk_host_rules)
+target_sources(zirk_web_host PRIVATE ${ZIRK_WEB_DIR}/web_replay.cpp)
+target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation zirk_host_rules zirk_replay)
 
 # The page's script, part by part; web_page.js, which joins them, comes last.
 set(ZIRK_WEB_PAGE_PARTS
   ${ZIRK_WEB_DIR}/web_page_layout.js ${ZIRK_WEB_DIR}/web_page_keys.js ${ZIRK_WEB_DIR}/web_page_touch.js
-  ${ZIRK_WEB_DIR}/web_page_pad.js ${ZIRK_WEB_DIR}/web_page_audio.js ${ZIRK_WEB_DIR}/web_page.js)
+  ${ZIRK_WEB_DIR}/web_page_pad.js ${ZIRK_WEB_DIR}/web_page_audio.js
+  ${ZIRK_WEB_DIR}/web_page_replay.js
+  ${ZIRK_WEB_DIR}/web_page.js)
 set(ZIRK_WEB_PAGE_PRE_JS)
 foreach(part IN LISTS ZIRK_WEB_PAGE_PARTS)
   list(APPEND ZIRK_WEB_PAGE_PRE_JS "SHELL:--pre-js ${part}")
@@ -76,7 +79,7 @@ set(ZIRK_WEB_LINK_OPTIONS
 
 function(zirk_web_program target directory)
   add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)
-  target_link_libraries(${target} PRIVATE zirk_core zirk_key_translation zirk_host_rules)
+  target_link_libraries(${target} PRIVATE zirk_core zirk_key_translation zirk_host_rules zirk_replay)
   target_link_options(${target} PRIVATE ${ZIRK_WEB_LINK_OPTIONS} ${ARGN})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME zirk SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${directory} LINK_DEPENDS "${ZIRK_WEB_LINK_INPUTS}")

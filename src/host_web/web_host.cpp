@@ -19,6 +19,7 @@
 #include "host_common/pad_rules.h"
 #include "host_common/poll_pacing.h"
 #include "host_web/web_keys.h"
+#include "host_web/web_replay.h"
 #include "services/host.h"
 #include "services/machine_host.h"
 #include "services/speaker_model.h"
@@ -174,7 +175,7 @@ void AdvanceSilentSpeaker() {
         speaker.framesAccounted = 0;
         return;
     }
-    const int64_t due = FramesIn(now - speaker.clockStartMillis);
+    const int64_t due = FramesIn((now - speaker.clockStartMillis) * WebReplaySpeed());
     if (SoundBusy() && due > speaker.framesAccounted) SoundAdvance(due - speaker.framesAccounted);
     speaker.framesAccounted = due;
 }
@@ -287,7 +288,12 @@ bool TakeKeys() {
     }
     FinishKeyEvents(host.translator, keys);
     for (const std::string& bytes : keys) {
+        if (!WebReplayLetsKeyIn(bytes)) continue;  // a replay plays: the player's keys stay out
         const bool ok = KeyboardPush(bytes);
+        if (ok) {
+            WebReplayKeyWentIn(bytes,
+                               TimeOfDayCentiseconds(host.timeOfDay, int64_t(zirk_web_now_millis() * 1000)));
+        }
         zirk_web_key_pushed(static_cast<unsigned char>(bytes[0]),
                             bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0,
                             static_cast<int>(bytes.size()), ok);
@@ -305,6 +311,7 @@ int64_t SteadyMicros() { return static_cast<int64_t>(zirk_web_now_millis() * 100
 
 // Gives the browser its turn.
 void Wait(int millis) {
+    if (millis < 0) return;  // a replay behind its pace
     zirk_web_wait(millis);
     host.lastTurnMillis = zirk_web_now_millis();
 }
@@ -343,7 +350,9 @@ bool HostOpenDisplay() {
     return zirk_web_open_display();
 }
 
-void HostPoll() {
+namespace {
+
+void PollOnce() {
     FeedSpeaker();
     ShowAndNote();
     TakeKeys();
@@ -356,13 +365,21 @@ void HostPoll() {
     host.keysUnseen = false;
     host.idlePolls = SoundBusy() ? 0 : host.idlePolls + 1;
     zirk_web_status(host.idlePolls, 0);
-    Wait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis());
+    Wait(WebReplayCapWait(SoundBusy() ? std::min(host.pollWaitMillis, kSoundWaitMillis) : IdleWaitMillis()));
     const bool keyCame = TakeKeys();
     if (keyCame) host.idlePolls = 0;
     host.pollWaitMillis =
         keyCame ? kShortestWaitMillis : std::min(host.pollWaitMillis * 2, kLongestStillWaitMillis);
     FeedSpeaker();
     ShowAndNote();
+}
+
+}  // namespace
+
+void HostPoll() {
+    WebReplayPollBegins();
+    PollOnce();
+    WebReplayPollEnds();
 }
 
 void HostWaitForSound() {
@@ -386,7 +403,7 @@ void HostKeepAlive() {
 
 int32_t HostTimeOfDayCentiseconds() {
     host.clockReadSincePoll = true;
-    return TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros());
+    return WebReplayClockRead(TimeOfDayCentiseconds(host.timeOfDay, SteadyMicros()));
 }
 
 void HostToneStarted(const ToneEntry& entry) {
@@ -396,12 +413,6 @@ void HostToneStarted(const ToneEntry& entry) {
         speaker.mode == 0 || !speaker.streaming ? -1.0 : static_cast<double>(speaker.consumed), entry.divisor,
         entry.units);
 }
-
-// The page records no games yet.
-void HostGameStarted(int16_t /*difficulty*/) {}
-void HostLevelStarted(int16_t /*level*/) {}
-void HostGameTally(const int32_t* /*levelTimes*/, int /*levelCount*/) {}
-void HostGameEnded() {}
 
 void HostReportLine(std::string_view line) { zirk_web_report(std::string(line).c_str()); }
 
@@ -446,4 +457,7 @@ EMSCRIPTEN_KEEPALIVE double zirk_web_next_repeat_look(int source, double nowMill
 }
 }
 
-int main() { TitleMenu(); }
+int main() {
+    WebReplayBegin();
+    TitleMenu();
+}

@@ -65,8 +65,9 @@ var zirkPage = Object.assign({
     if (again) again.addEventListener('click', function() { location.reload(); });
     this.startTouch();
     this.startPad();
+    this.startReplay();
     window.focus();
   },
-}, zirkLayout, zirkKeys, zirkTouch, zirkPad, zirkAudio);
+}, zirkLayout, zirkKeys, zirkTouch, zirkPad, zirkAudio, zirkReplay);
 Module['zirk'] = zirkPage;
 zirkPage.start();

@@ -103,8 +103,11 @@ var zirkAudio = {
   // browser allows what it refused before.
   resumeAudio: function(gesture) {
     var audio = this.audio;
-    // A context asked to sleep may still say it runs until it has.
-    if ((audio.context.state == 'running' && !audio.asleep) || (audio.resumeAsked && !gesture)) return;
+    // A context asked to sleep may still say it runs until it has. An ask
+    // that has not settled in 400 ms (one made just before the page was
+    // hidden may never settle) is asked again.
+    var pending = audio.resumeAsked && performance.now() - audio.resumeAsked <= 400;
+    if ((audio.context.state == 'running' && !audio.asleep) || (pending && !gesture)) return;
     audio.asleep = false;
     audio.resumeAsked = performance.now();
     var page = this;
@@ -147,6 +150,8 @@ var zirkAudio = {
   sleepAudio: function() {
     var audio = this.audio;
     audio.asleep = true;
+    // A resume still asked for is overtaken: the next post asks again.
+    audio.resumeAsked = 0;
     audio.context.suspend();
   },
   toneStarted: function(streamFrame, divisor, units) {

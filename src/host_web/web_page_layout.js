@@ -43,6 +43,14 @@ var zirkLayout = {
         controls.style.setProperty('--below', below + 'px');
       }
     }
+    // A replay's line, its button and its link take a strip above the
+    // picture where the room leaves none above or beside it.
+    var strip = this.replayStripHeight;
+    if (this.replayShown() && (roomHeight - roomWidth * 3 / 4) / 2 < strip &&
+        (roomWidth - roomHeight * 4 / 3) / 2 < this.replayBandWidth) {
+      roomHeight -= strip;
+      top += strip;
+    }
     var ratio = window.devicePixelRatio || 1;
     var width = Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio);
     var height = Math.floor(width * 3 / 4);
@@ -55,6 +63,7 @@ var zirkLayout = {
     this.canvas.style.left = left + (roomWidth - width / ratio) / 2 + 'px';
     this.canvas.style.top = top + (roomHeight - height / ratio) / 2 + 'px';
     this.placeFullscreenControl(left, top, roomWidth, roomHeight, width / ratio, height / ratio);
+    this.placeReplay(left, top, roomWidth, roomHeight, width / ratio, height / ratio);
     this.render();
   },
   // Sharp at every size: a whole multiple by repeating pixels, anything in
@@ -148,6 +157,59 @@ var zirkLayout = {
     this.control.over = over;
     button.classList.toggle('over', over);
   },
+  // The replay's line, "Teilen" and the link to copy: in a row above the
+  // picture (in the strip kept for them, or the room the picture leaves),
+  // else one under the other in the room beside it.
+  replayStripHeight: 32,
+  replayBandWidth: 180,
+  replayShown: function() {
+    return ['replay-line', 'share', 'share-link'].some(function(id) {
+      var element = document.getElementById(id);
+      return element && !element.hidden;
+    });
+  },
+  placeReplay: function(left, top, roomWidth, roomHeight, shownWidth, shownHeight) {
+    var line = document.getElementById('replay-line'), button = document.getElementById('share');
+    var field = document.getElementById('share-link');
+    if (!line || !button || !field) return;
+    var margin = 4, above = top + (roomHeight - shownHeight) / 2, beside = (roomWidth - shownWidth) / 2;
+    var place = function(element, x, y, width) {
+      element.style.left = x + 'px';
+      element.style.top = y + 'px';
+      element.style.right = 'auto';
+      element.style.width = width === null ? '' : Math.max(0, width) + 'px';
+    };
+    var shown = function(element) { return !element.hidden; };
+    if (above >= this.replayStripHeight || beside < this.replayBandWidth) {
+      var y = above - this.replayStripHeight + margin, x = left + roomWidth - margin;
+      line.style.whiteSpace = 'nowrap';
+      line.style.overflow = 'hidden';
+      line.style.textOverflow = 'ellipsis';
+      if (shown(button)) {
+        x -= button.offsetWidth;
+        place(button, x, y, null);
+        x -= margin;
+      }
+      if (shown(field)) {
+        var fieldWidth = Math.min(roomWidth * 0.3, 360);
+        x -= fieldWidth;
+        place(field, x, y, fieldWidth - 2 * margin);
+        x -= margin;
+      }
+      line.style.maxWidth = 'none';
+      place(line, left + margin, y + 4, x - left - 2 * margin);
+      return;
+    }
+    var bandWidth = beside - 2 * margin, next = top + margin;
+    line.style.whiteSpace = 'normal';
+    line.style.maxWidth = 'none';
+    place(line, left + margin, next, bandWidth);
+    next += (shown(line) ? line.offsetHeight : 0) + margin;
+    place(button, left + margin, next, null);
+    next += (shown(button) ? button.offsetHeight : 0) + margin;
+    place(field, left + margin, next, bandWidth - 8);
+  },
+
   // A pointer moving over the page shows a control that lies over the
   // picture, for two seconds after its last movement.
   wakeControl: function(event) {

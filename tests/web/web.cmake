@@ -43,3 +43,16 @@ foreach(part IN ITEMS BrowserTest TouchTest PadTest ChromiumGameTest FirefoxGame
 endforeach()
 add_test(NAME web_PageDiskTest COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_page_disk.py --site ${ZIRK_WEB_BUILD_DIR}/site --pages ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(web_PageDiskTest PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
+# The page's replays: a game recorded on the headless host plays in the
+# page from its link, and one the page recorded plays on the headless host.
+add_executable(zirk_replay_link ${CMAKE_CURRENT_LIST_DIR}/replay_link_tool.cpp)
+target_link_libraries(zirk_replay_link PRIVATE zirk_replay)
+if(TARGET zirk_replay_tool)
+foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest)
+  add_test(NAME web_${part}
+    COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_replay_page.py
+            --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference>
+            --replay-tool $<TARGET_FILE:zirk_replay_tool> --link-tool $<TARGET_FILE:zirk_replay_link> ${part})
+  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600)
+endforeach()
+endif()

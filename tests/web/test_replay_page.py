@@ -1,0 +1,266 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""Replays in the page, in each engine, against the headless host.
+
+A game recorded on the headless host plays in the page from its link (at
+eight times its pace) to the same tally picture and a checked tally; a game
+the page plays by keys is kept in its storage, its link shown by "Teilen"
+(and, in Chromium, put on a granted clipboard) plays on the headless host to
+a checked tally; bad links and dropped files show their line and the title,
+and write nothing; a dropped file plays, and Esc ends it at the title.
+"""
+import argparse
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import bidi
+import cdp
+import test_browser
+from test_browser import Page, quick_mismatch_count, serve
+
+REPLAY_TOOL = ""
+LINK_TOOL = ""
+WORK = ""  # the headless host's recording and its tally picture
+
+LINE = "(document.getElementById('replay-line') || {}).textContent || ''"
+STORED = "localStorage.getItem('zirk.replay')"
+
+
+def link_of(text_path):
+    return subprocess.run([LINK_TOOL, "to-link", text_path], check=True, capture_output=True, text=True,
+                          timeout=60).stdout.strip()
+
+
+def bytes_of(link):
+    return base64.urlsafe_b64decode(link + "=" * (-len(link) % 4))
+
+
+def link_from(data):
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def dropped(name, text, size=None):
+    """A drop of a file on the page; size: a file of so many zero bytes instead."""
+    content = f"new Uint8Array({size})" if size is not None else json.dumps(text)
+    return f"""(() => {{ const transfer = new DataTransfer();
+        transfer.items.add(new File([{content}], {json.dumps(name)}));
+        window.dispatchEvent(new DragEvent('drop', {{dataTransfer: transfer, cancelable: true}})); }})()"""
+
+
+class EveryEngine:
+    engine = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = test_browser.load_reference()
+        cls.server = serve(test_browser.SITE)
+        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        cls.browser = cls.engine.Browser(width=1280, height=960)
+        cls.addClassCleanup(cls.browser.close)
+        cls.addClassCleanup(cls.server.shutdown)
+        cls.browser.open_page()
+        cls.browser.viewport(1280, 960)
+        cls.page = Page(cls.browser)
+        with open(os.path.join(WORK, "game.zrp")) as file:
+            cls.text = file.read()
+        with open(os.path.join(WORK, "tally.rgb"), "rb") as file:
+            cls.tally_picture = file.read()
+        cls.link = link_of(os.path.join(WORK, "game.zrp"))
+
+    def open(self, fragment=""):
+        # A new document, not a move within the one shown.
+        self.browser.navigate("about:blank")
+        self.browser.navigate(self.url + fragment)
+        self.page.wait_for_title()
+
+    def wait_line(self, start, timeout=20.0):
+        self.browser.wait_for_js(f"({LINE}).startsWith({json.dumps(start)})", f"the line {start!r}", timeout)
+        return self.page.js(LINE)
+
+    def assert_title(self, what):
+        self.page.wait_settled()
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][0]["rgb"], []), 0,
+                         f"the title after {what}")
+
+    def assert_beside_picture(self, ids):
+        """Each shown element of ids lies inside the window and clear of the picture."""
+        rects = self.page.js("(() => { const box = (e) => { const r = e.getBoundingClientRect(); "
+                             "return [r.left, r.top, r.right, r.bottom]; }; return [box(document.getElementById("
+                             "'screen'))].concat(" + json.dumps(ids) + ".map((id) => document.getElementById(id))"
+                             ".filter((e) => !e.hidden).map(box)); })()")
+        picture, shown = rects[0], rects[1:]
+        self.assertEqual(len(shown), len(ids), "all of them shown")
+        for name, (left, top, right, bottom) in zip(ids, shown):
+            with self.subTest(name):
+                self.assertGreater(right - left, 0)
+                self.assertTrue(0 <= left and right <= 1280 and 0 <= top and bottom <= 960, (name, rects))
+                self.assertTrue(right <= picture[0] or left >= picture[2] or bottom <= picture[1] or
+                                top >= picture[3], (name, rects))
+
+    def test_1_headless_game_plays_from_its_link(self):
+        self.assertLessEqual(len(self.link), 2000)
+        self.open(f"#replay={self.link}&speed=8")
+        line = self.wait_line("replay checked", timeout=60)
+        tally = subprocess.run([REPLAY_TOOL, "play", os.path.join(WORK, "game.zrp"), os.path.join(WORK, "p.rgb")],
+                               check=True, capture_output=True, text=True, timeout=120).stdout.splitlines()
+        self.assertIn(line, tally)
+        self.page.wait_settled()
+        # The headless host's picture is taken as the tally is drawn, before
+        # the cursor shows at its prompt.
+        cursor = [[144, 416, 8, 16]]
+        self.assertEqual(quick_mismatch_count(self.page.picture(), self.tally_picture, cursor), 0)
+        # The tally waits for Esc, as any game's does; then the title.
+        self.page.press("Escape")
+        self.assert_title("the replay's tally")
+        self.assertIsNone(self.page.js(STORED), "a game played back is not kept")
+
+    def test_2_game_played_by_keys_plays_on_the_headless_host(self):
+        self.open()
+        segments = self.reference["segments"]
+        last = next(i for i, segment in enumerate(segments) if segment["what"] == "tally")
+        wrong = test_browser.play_script(self.page, {"segments": segments[:last + 1],
+                                                     "masks": self.reference["masks"]}, self.page.press)
+        self.assertEqual(wrong, [])
+        link = self.page.js(STORED)
+        self.assertTrue(link, "the finished game kept in the page's storage")
+        self.assertFalse(self.page.js("document.getElementById('share').hidden"))
+        address = self.url + "#replay=" + link
+        # A test browser's focused page may write to the clipboard unasked:
+        # the link is shown to copy where the write is refused or never
+        # settles.
+        for what, write in [("refused", "Promise.reject(new DOMException('refused', 'NotAllowedError'))"),
+                            ("never settles", "new Promise(() => {})")]:
+            with self.subTest(what):
+                self.page.js("(() => { document.getElementById('share-link').hidden = true; "
+                             "Object.defineProperty(navigator.clipboard, 'writeText', "
+                             f"{{configurable: true, value: () => {write}}}); }})()")
+                self.share()
+                self.browser.wait_for_js("!document.getElementById('share-link').hidden", "the link shown")
+                self.assertEqual(self.page.js("document.getElementById('share-link').value"), address)
+        self.page.js("delete navigator.clipboard.writeText")
+        self.page.js("Module.zirk.replayLine('replay not kept in this browser: SecurityError')")
+        self.assert_beside_picture(["replay-line", "share", "share-link"])
+        text = subprocess.run([LINK_TOOL, "to-text", link], check=True, capture_output=True, text=True,
+                              timeout=60).stdout
+        path = os.path.join(WORK, f"page-{self.engine.__name__}.zrp")
+        with open(path, "w") as file:
+            file.write(text)
+        played = subprocess.run([REPLAY_TOOL, "play", path, os.path.join(WORK, "q.rgb")], capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual(played.returncode, 0, played.stdout + played.stderr)
+        self.assertTrue(any(line.startswith("replay checked") for line in played.stdout.splitlines()),
+                        played.stdout)
+        # A new game hides the button.
+        self.page.press("Escape")
+        self.page.press("Enter")
+        self.browser.wait_for_js("document.getElementById('share').hidden", "the button hidden in a new game")
+
+    def share(self):
+        self.page.js("document.getElementById('share').click()")
+
+    def test_3_bad_links_show_their_line_and_the_title(self):
+        data = bytes_of(self.link)
+        cases = [
+            ("empty", ""),
+            ("truncated", self.link[:len(self.link) // 2]),
+            ("future version", link_from(bytes([2]) + data[1:])),
+            ("no link characters", "%21%21%21"),
+            ("a byte too many", link_from(data + b"\0")),
+        ]
+        for what, fragment in cases:
+            with self.subTest(what):
+                self.page.js("localStorage.clear()")
+                self.open(f"#replay={fragment}")
+                self.wait_line("replay link not played: ")
+                self.assert_beside_picture(["replay-line"])
+                self.assert_title(what)
+                self.assertIsNone(self.page.js(STORED))
+
+    def test_4_bad_dropped_files_show_their_line(self):
+        keys = [line for line in self.text.splitlines() if line.startswith("key ")]
+        swapped = self.text.replace(keys[1] + "\n", "").replace(keys[0] + "\n", keys[1] + "\n" + keys[0] + "\n", 1)
+        cases = [
+            ("empty", "", None),
+            ("no replay", "MZ\x90\0", None),
+            ("future version", self.text.replace("ZIRK REPLAY 1", "ZIRK REPLAY 2"), None),
+            ("keys out of order", swapped, None),
+            ("an overflowing time", self.text.replace(keys[5], "key 1 99999999999999999999 1b"), None),
+            ("no keys", "".join(line + "\n" for line in self.text.splitlines() if not line.startswith("key ")), None),
+            ("huge", None, (64 << 20) + 1),
+        ]
+        self.open()
+        for what, text, size in cases:
+            with self.subTest(what):
+                self.page.js(dropped("bad.zrp", text, size))
+                self.wait_line("replay file not played: ")
+                self.assertEqual(self.page.js("location.hash"), "")
+                self.assert_title(what)
+                self.page.js("document.getElementById('replay-line').textContent = ''")
+
+    def test_5_dropped_file_plays_and_esc_ends_it(self):
+        self.open()
+        self.page.js(dropped("game.zrp", self.text))
+        # The page starts again with the replay in its address, and its game
+        # comes at once: keys of the player's do nothing.
+        # The new document's script may not have run yet.
+        self.browser.wait_for_js("location.hash.startsWith('#replay=') && typeof Module != 'undefined' && "
+                                 "Module.zirk && Module.zirk.replayLink == '' && zirkProbe.pictureTimes.length > 2",
+                                 "the dropped game", 20)
+        self.page.press("ArrowLeft")
+        self.page.press("Escape")
+        self.wait_line("replay left before its tally")
+        self.assert_title("Esc in a game played back")
+        self.assertIsNone(self.page.js(STORED))
+
+
+class ChromiumReplayTest(EveryEngine, unittest.TestCase):
+    engine = cdp
+
+    def test_6_granted_clipboard_gets_the_link(self):
+        self.browser.send("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                                       "origin": self.url.rsplit("/", 1)[0]}, session=False)
+        self.open()
+        link = self.link
+        # As the tally leaves the page.
+        self.page.js(f"Module.zirk.keepReplay({json.dumps(link)}, 0)")
+        left, top, width, height = self.page.js("(() => { const r = document.getElementById('share')"
+                                                ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": left + width / 2, "y": top + height / 2,
+                                                           "button": "left", "clickCount": 1})
+        self.wait_line("Link kopiert.")
+        self.assertEqual(self.page.js("navigator.clipboard.readText()"), self.url + "#replay=" + link)
+        self.assertTrue(self.page.js("document.getElementById('share-link').hidden"))
+
+
+class FirefoxReplayTest(EveryEngine, unittest.TestCase):
+    engine = bidi
+
+
+def main():
+    global REPLAY_TOOL, LINK_TOOL, WORK
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--reference-tool", required=True)
+    parser.add_argument("--replay-tool", required=True)
+    parser.add_argument("--link-tool", required=True)
+    arguments, rest = parser.parse_known_args()
+    test_browser.SITE = os.path.abspath(arguments.site)
+    REPLAY_TOOL, LINK_TOOL = arguments.replay_tool, arguments.link_tool
+    with tempfile.TemporaryDirectory(prefix="zirk-web-replay-") as directory:
+        reference = os.path.join(directory, "reference")
+        os.mkdir(reference)
+        subprocess.run([arguments.reference_tool, reference], check=True, timeout=120)
+        test_browser.REFERENCE = reference
+        WORK = directory
+        subprocess.run([REPLAY_TOOL, "record", os.path.join(directory, "game.zrp"),
+                        os.path.join(directory, "tally.rgb")], check=True, timeout=120, stdout=subprocess.DEVNULL)
+        unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()
