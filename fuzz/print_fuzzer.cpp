@@ -24,6 +24,7 @@
 
 #include "null_host/null_host.h"
 #include "services/machine_host.h"
+#include "services/machine_probe.h"
 #include "services/run_time_error.h"
 #include "services/unit_reset.h"
 #include "test_support.h"
