@@ -13,7 +13,10 @@ var zirkReplay = {
 
   // The most a link's fragment or a dropped file may hold: the readers'
   // own bound for the text form, and as much for a link.
-  replayMaxBytes: 64 << 20,
+  // The replay reader's own limit; before the module is there, none.
+  replayMaxBytes: function() {
+    return typeof Module._zirk_web_replay_max_bytes == 'function' ? Module._zirk_web_replay_max_bytes() : Infinity;
+  },
   replayKey: 'zirk.replay',
   clipboardWaitMillis: 2000,
 
@@ -141,7 +144,7 @@ var zirkReplay = {
       var match = /^speed=(\d{1,2})$/.exec(parts[i]);
       if (match) speed = Math.max(1, Number(match[1]));
     }
-    if (parts[0].length > this.replayMaxBytes) {
+    if (parts[0].length > this.replayMaxBytes()) {
       this.replayLine('replay link not played: it is ' + parts[0].length + ' characters long, longer than any game');
       return;
     }
@@ -153,7 +156,7 @@ var zirkReplay = {
     event.preventDefault();
     var file = event.dataTransfer && event.dataTransfer.files[0], page = this;
     if (!file || this.ended) return;
-    if (file.size > this.replayMaxBytes) {
+    if (file.size > this.replayMaxBytes()) {
       this.replayLine('replay file not played: ' + file.name + ' is ' + file.size + ' bytes, larger than any game');
       return;
     }

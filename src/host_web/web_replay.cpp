@@ -245,3 +245,9 @@ void HostGameEnded() {
     state.playedBack = false;
     zirk_web_replay_game(0, 1);
 }
+
+// The page refuses a link or a file longer than any replay before it reads
+// it: the limit is the reader's own.
+extern "C" EMSCRIPTEN_KEEPALIVE double zirk_web_replay_max_bytes() {
+    return static_cast<double>(kReplayMaxTextBytes);
+}
