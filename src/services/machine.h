@@ -47,7 +47,6 @@ std::string FreeFormatNumber(int32_t number);
 void PrintFormatted(std::string_view format, float value);
 void PrintFormatted(std::string_view format, int32_t value);
 
-
 // ---- Keyboard (keyboard.cpp) ----------------------------------------------
 
 constexpr int kTypeAheadKeys = 15;
