@@ -28,13 +28,15 @@ endif()
 # Each module starts its own X server on a free display, so the tests may
 # run in parallel. The test is named after the module with its "test_"
 # replaced by the label; a directory given after the timeout holds modules
-# that live outside this folder.
+# that live outside this folder. The longer a module may take, the earlier
+# it begins (a fresh build folder has no times of earlier runs to go by),
+# so that the longest games do not begin last.
 function(zirk_add_harness_test label module timeout_seconds)
   string(REPLACE "test_" "${label}_" test_name ${module})
   add_test(NAME ${test_name}
     COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_e2e.py
             --zirk $<TARGET_FILE:zirk> --maze-dump $<TARGET_FILE:zirk_maze_dump> ${module})
-  set_tests_properties(${test_name} PROPERTIES LABELS ${label} TIMEOUT ${timeout_seconds})
+  set_tests_properties(${test_name} PROPERTIES LABELS ${label} TIMEOUT ${timeout_seconds} COST ${timeout_seconds})
   if(ARGN)
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "PYTHONPATH=${ARGN}")
   endif()

@@ -496,36 +496,48 @@ class EveryEngine:
         self.start()
         self.assertEqual(quick_mismatch_count(self.page.picture(), self.reference["segments"][0]["rgb"], []), 0)
 
-    def test_2_hidden_and_shown_then_a_whole_game(self):
-        for moment in ("title", "help page", "level", "tune"):
-            with self.subTest(moment):
-                self.start()
-                flipped = {}
+    def hidden_and_shown_then_a_whole_game(self, moment):
+        self.start()
+        flipped = {}
 
-                def flip():
-                    self.hide_and_show()
-                    flipped["played"] = self.played()
+        def flip():
+            self.hide_and_show()
+            flipped["played"] = self.played()
 
-                def after(segment):
-                    if segment["what"] == "help page" and moment == "help page":
-                        flip()
-                    if segment["what"] == "tally":
-                        # Sound after the flip: the output played the moves since.
-                        flipped["later"] = self.played()
-                        flipped["state"] = self.page.js("Module.zirk.audio.refused || Module.zirk.audio.failed")
+        def after(segment):
+            if segment["what"] == "help page" and moment == "help page":
+                flip()
+            if segment["what"] == "tally":
+                # Sound after the flip: the output played the moves since.
+                flipped["later"] = self.played()
+                flipped["state"] = self.page.js("Module.zirk.audio.refused || Module.zirk.audio.failed")
 
-                def taken(segment, index):
-                    if moment == "level" and segment["what"] == "level 1 half way" and index == 5:
-                        flip()
-                    if moment == "tune" and segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
-                        flip()
+        def taken(segment, index):
+            if moment == "level" and segment["what"] == "level 1 half way" and index == 5:
+                flip()
+            if moment == "tune" and segment["what"] == "level 2" and index == len(segment["keys"]) - 1:
+                flip()
 
-                if moment == "title":
-                    flip()
-                self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after,
-                                                  taken=taken))
-                self.assertGreater(flipped["later"], flipped["played"])
-                self.assertFalse(flipped["state"])
+        if moment == "title":
+            flip()
+        self.check_whole_game(play_script(self.page, self.reference, self.page.press, after=after,
+                                          taken=taken))
+        self.assertGreater(flipped["later"], flipped["played"])
+        self.assertFalse(flipped["state"])
+
+    # One game for each moment of the hiding, each its own test, so that they
+    # can run at once.
+    def test_2_hidden_and_shown_at_the_title_then_a_whole_game(self):
+        self.hidden_and_shown_then_a_whole_game("title")
+
+    def test_2_hidden_and_shown_on_a_help_page_then_a_whole_game(self):
+        self.hidden_and_shown_then_a_whole_game("help page")
+
+    def test_2_hidden_and_shown_in_a_level_then_a_whole_game(self):
+        self.hidden_and_shown_then_a_whole_game("level")
+
+    def test_2_hidden_and_shown_during_the_tune_then_a_whole_game(self):
+        self.hidden_and_shown_then_a_whole_game("tune")
 
     def test_3_many_flips_leave_the_game_playable_with_sound(self):
         self.start()
@@ -916,11 +928,23 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--reference-tool", required=True)
+    parser.add_argument("--shard", metavar="K/N",
+                        help="only every Nth test of the named class, from its Kth on, in name order")
     arguments, rest = parser.parse_known_args()
     SITE = os.path.abspath(arguments.site)
     with tempfile.TemporaryDirectory(prefix="zirk-web-reference-") as directory:
         subprocess.run([arguments.reference_tool, directory], check=True, timeout=120)
         REFERENCE = directory
+        if arguments.shard:
+            # Every test of the class lands in exactly one shard, so that a
+            # test added to the class runs without being listed anywhere.
+            shard, shards = (int(part) for part in arguments.shard.split("/"))
+            [class_name] = rest
+            test_class = globals()[class_name]
+            names = unittest.TestLoader().getTestCaseNames(test_class)
+            suite = unittest.TestSuite(test_class(name) for name in names[shard - 1::shards])
+            result = unittest.TextTestRunner(verbosity=2).run(suite)
+            sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
         unittest.main(argv=[sys.argv[0]] + rest)
 
 

@@ -30,16 +30,25 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(ZIRK_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web)
 add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web build ${ZIRK_WEB_BUILD_DIR})
-set_tests_properties(web_build PROPERTIES FIXTURES_SETUP zirk_web_site LABELS web TIMEOUT 600)
+# Everything in the browser waits for it: begun first.
+set_tests_properties(web_build PROPERTIES FIXTURES_SETUP zirk_web_site LABELS web TIMEOUT 600 COST 1000)
 # The keyboard's, the touch controls' and the pad's runs, and the games
 # every engine must play alike (Chromium over its DevTools protocol,
-# Firefox ESR over WebDriver BiDi), each in a browser of its own, so that
-# they can run at once.
-foreach(part IN ITEMS BrowserTest TouchTest PadTest ChromiumGameTest FirefoxGameTest)
-  add_test(NAME web_${part}
-    COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_browser.py
-            --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference> ${part})
-  set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600)
+# Firefox ESR over WebDriver BiDi). Each class is cut into shards, each in a
+# browser of its own: they spend most of their time waiting for the game's
+# tunes, so that they run at once and begin early.
+foreach(part_and_shards IN ITEMS BrowserTest:1 TouchTest:2 PadTest:2 ChromiumGameTest:6 FirefoxGameTest:6)
+  string(REPLACE ":" ";" part_and_shards ${part_and_shards})
+  list(GET part_and_shards 0 part)
+  list(GET part_and_shards 1 shards)
+  foreach(shard RANGE 1 ${shards})
+    add_test(NAME web_${part}_${shard}
+      COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_browser.py
+              --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference>
+              --shard ${shard}/${shards} ${part})
+    set_tests_properties(web_${part}_${shard} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600
+                                                         COST 100)
+  endforeach()
 endforeach()
 add_test(NAME web_PageDiskTest COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_page_disk.py --site ${ZIRK_WEB_BUILD_DIR}/site --pages ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(web_PageDiskTest PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 300)
@@ -56,3 +65,9 @@ foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest)
   set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600)
 endforeach()
 endif()
+# Begun early, as the other games in the browser.
+foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest)
+  if(TEST web_${part})
+    set_tests_properties(web_${part} PROPERTIES COST 100)
+  endif()
+endforeach()
