@@ -138,10 +138,7 @@ class ReplayTest(unittest.TestCase):
         self.assertEqual(lines[0].split(), recorded)
         self.assertEqual(lines[-1], f"replay checked: the tally is {' '.join(recorded)} "
                                     f"({sum(map(int, recorded))} s)")
-        # (the headless game starts on a clear screen: where the title's texts
-        # were, the window's game may show a glyph's last line of them)
-        title_cells = {(row, column + i) for row, column, text in harness.TITLE_TEXTS for i in range(len(text))}
-        differences = picture_differences(window_tally, os.path.join(self.scratch, "window.rgb"), title_cells)
+        differences = picture_differences(window_tally, os.path.join(self.scratch, "window.rgb"))
         self.assertEqual(differences[:10], [], f"{len(differences)} pixels differ")
 
     def test_bad_files_end_with_status_2_and_one_line(self):
