@@ -23,8 +23,9 @@
 
 namespace {
 
-// The recorded game in the title's colours, then the program ends; its
-// tally waits for Esc as any game's does.
+// The recorded game in the title's colours and on its screen, as it was
+// played and as the page plays it, then the program ends; its tally waits
+// for Esc as any game's does.
 [[noreturn]] void PlayReplay(int16_t difficulty) {
     constexpr int32_t kDarkRed = 20;
     constexpr int32_t kWhite = 0x3F3F3F;
@@ -32,6 +33,7 @@ namespace {
     try {
         SetPaletteColour(15, kDarkRed);
         SetPaletteColour(0, kWhite);
+        DrawTitleScreen();
         PlayGame(difficulty);
         EndProgram(0);
     } catch (const RunTimeError& error) {

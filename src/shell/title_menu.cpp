@@ -25,30 +25,6 @@ void PrintAt(float row, float column, const char* text) {
     PrintText(text, false);
 }
 
-void DrawTitleScreen() {
-    // The anchors are single-precision numbers, set anew on every pass.
-    const float headingRow = 5;
-    const float menuRow = headingRow + 16;
-    const float headingColumn = 33;
-    const float menuColumn = 16;
-
-    PrintAt(headingRow, headingColumn, "Z I R K   1 . 0");
-    PrintAt(headingRow + 2, headingColumn - 3, "DAS TORKELWEG - SPIEL");
-    PrintAt(headingRow + 6, headingColumn - 8, kCreditLine);
-    PrintAt(menuRow, menuColumn,
-            "Spiel starten:         <ENTER>  - Taste dr\x81"
-            "cken");
-    PrintAt(menuRow + 2, menuColumn,
-            "Erl\x84uterungen:         <F1>     - Taste dr\x81"
-            "cken");
-    PrintAt(menuRow + 4, menuColumn,
-            "Herstellerinformation: <F2>     - Taste dr\x81"
-            "cken");
-    PrintAt(menuRow + 6, menuColumn,
-            "Programm beenden:      <ESCAPE> - Taste dr\x81"
-            "cken");
-}
-
 [[noreturn]] void TitleLoop() {
     for (;;) {
         ClearScreen();
@@ -75,6 +51,30 @@ void DrawTitleScreen() {
 }
 
 }  // namespace
+
+void DrawTitleScreen() {
+    // The anchors are single-precision numbers, set anew on every pass.
+    const float headingRow = 5;
+    const float menuRow = headingRow + 16;
+    const float headingColumn = 33;
+    const float menuColumn = 16;
+
+    PrintAt(headingRow, headingColumn, "Z I R K   1 . 0");
+    PrintAt(headingRow + 2, headingColumn - 3, "DAS TORKELWEG - SPIEL");
+    PrintAt(headingRow + 6, headingColumn - 8, kCreditLine);
+    PrintAt(menuRow, menuColumn,
+            "Spiel starten:         <ENTER>  - Taste dr\x81"
+            "cken");
+    PrintAt(menuRow + 2, menuColumn,
+            "Erl\x84uterungen:         <F1>     - Taste dr\x81"
+            "cken");
+    PrintAt(menuRow + 4, menuColumn,
+            "Herstellerinformation: <F2>     - Taste dr\x81"
+            "cken");
+    PrintAt(menuRow + 6, menuColumn,
+            "Programm beenden:      <ESCAPE> - Taste dr\x81"
+            "cken");
+}
 
 void TitleMenu() {
     SetGraphicsMode();

@@ -60,3 +60,8 @@ zirk_add_harness_test(e2e test_settings_file 120)
 zirk_add_harness_test(e2e test_host_options 120)
 zirk_add_harness_test(e2e test_replay 300)
 set_tests_properties(e2e_replay PROPERTIES ENVIRONMENT "ZIRK_REPLAY_TOOL=$<TARGET_FILE:zirk_replay_tool>")
+# The window's game plays in the browser too, where the browser's tests are.
+if(NOT ZIRK_SANITIZE)
+  set_tests_properties(e2e_replay PROPERTIES FIXTURES_REQUIRED zirk_web_site
+    ENVIRONMENT "ZIRK_REPLAY_TOOL=$<TARGET_FILE:zirk_replay_tool>;ZIRK_WEB_SITE=${CMAKE_BINARY_DIR}/web/site")
+endif()

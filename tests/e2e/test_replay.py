@@ -1,19 +1,25 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Replays between the hosts: a game recorded on the headless host plays in
-the window to the same tally picture and tally, at its pace and faster; a
-game played through the window is kept and plays back on the headless host
-to the same tally; a bad file for --play ends the program at once with
-status 2 and one line."""
+the window through the same picture at every level's start to the same
+tally picture and tally, at its pace, and faster; a game played through the
+window is kept and plays back on the headless host, and in the browser from
+its link, to the same tally; a bad file for --play ends the program at once
+with status 2 and one line."""
 import os
 import re
 import subprocess
+import sys
 import time
 import unittest
 
 import harness
 
 TOOL = os.environ.get("ZIRK_REPLAY_TOOL", "")
+# The web build's site, where the browser's tests are built (not under the
+# sanitizers).
+WEB_SITE = os.environ.get("ZIRK_WEB_SITE", "")
 TALLY_HEADING = " Gratuliere! Alle Labyrinthe geschafft! "
+PICTURE_BYTES = 640 * 480 * 3
 
 
 def tally_shown(picture):
@@ -40,6 +46,41 @@ def picture_differences(picture, path, skipped_cells=frozenset()):
             if tuple(picture.rgb(x, y)) != tuple(expected[at:at + 3]):
                 differences.append((x, y))
     return differences
+
+
+def picture_bytes(picture):
+    """The window's picture as 640 x 480 RGB bytes, red first."""
+    image = picture.image
+    x0, y0, width, height = picture.rect
+    scale = width // 640
+    if not (image.fast and width == 640 * scale and height == 480 * scale):
+        return bytes(channel for row in picture.all_pixels() for pixel in row for channel in pixel)
+    data = bytearray(PICTURE_BYTES)
+    step = 4 * scale
+    for y in range(480):
+        start = image.offset + (y0 + y * scale + scale // 2) * image.bytes_per_line + (x0 + scale // 2) * 4
+        row = image.data[start:start + 640 * step]
+        at = y * 1920
+        data[at:at + 1920:3] = row[2::step]
+        data[at + 1:at + 1920:3] = row[1::step]
+        data[at + 2:at + 1920:3] = row[0::step]
+    return bytes(data)
+
+
+def clock_blanked(picture, level):
+    """The RGB picture with the level's running clock (row 29, four cells
+    from column 10 n - 6) black: played back, it runs at the host's pace
+    between the readings the replay holds."""
+    data = bytearray(picture)
+    x = (10 * level - 7) * 8
+    for y in range(28 * 16, 29 * 16):
+        data[(y * 640 + x) * 3:(y * 640 + x + 32) * 3] = bytes(32 * 3)
+    return bytes(data)
+
+
+def differing_pixels(picture, expected):
+    return [(index % 640, index // 640) for index in range(640 * 480)
+            if picture[index * 3:index * 3 + 3] != expected[index * 3:index * 3 + 3]]
 
 
 def wait_for_stderr(game, pattern, timeout):
@@ -70,12 +111,31 @@ class ReplayTest(unittest.TestCase):
         cls.scratch = harness.make_scratch("zirk-e2e-replay-")
         cls.addClassCleanup(harness.remove_scratch, cls.scratch)
 
+    def wait_for_levels(self, game, checkpoints):
+        """Each level's first picture in turn, as the headless host showed
+        it, but for the level's running clock."""
+        for level in range(1, 9):
+            expected = clock_blanked(checkpoints[(level - 1) * PICTURE_BYTES:level * PICTURE_BYTES], level)
+
+            def shown(picture, level=level, expected=expected):
+                return clock_blanked(picture_bytes(picture), level) == expected
+
+            shown.describe = lambda picture, level=level, expected=expected: (
+                f"{len(differing_pixels(clock_blanked(picture_bytes(picture), level), expected))} pixels differ")
+            game.wait_for(shown, f"level {level}'s first picture", timeout=60)
+
     def test_headless_game_plays_in_the_window(self):
-        # Given a game recorded on the headless host, with its tally picture
+        # Given a game recorded on the headless host, with its pictures at
+        # every level's start (each shown two seconds before the first move)
+        # and at the tally
         replay = os.path.join(self.scratch, "headless.zrp")
         expected_picture = os.path.join(self.scratch, "headless.rgb")
-        status, lines = tool("record", replay, expected_picture)
+        checkpoint_path = os.path.join(self.scratch, "checkpoints.rgb")
+        status, lines = tool("record", replay, expected_picture, checkpoint_path)
         self.assertEqual(status, 0, lines)
+        with open(checkpoint_path, "rb") as file:
+            checkpoints = file.read()
+        self.assertEqual(len(checkpoints), 9 * PICTURE_BYTES)
         recorded_tally = tally_line(replay)
         for speed in ("1", "8"):
             with self.subTest(speed=speed):
@@ -86,6 +146,9 @@ class ReplayTest(unittest.TestCase):
                 game.start()
                 game.find_window()
                 started = time.monotonic()
+                if speed == "1":
+                    # the window shows each level's first picture
+                    self.wait_for_levels(game, checkpoints)
                 picture, _ = game.wait_for(tally_shown, "the tally", timeout=120)
                 took = time.monotonic() - started
                 # Then the tally's picture is the headless host's, pixel for
@@ -138,10 +201,35 @@ class ReplayTest(unittest.TestCase):
         self.assertEqual(lines[0].split(), recorded)
         self.assertEqual(lines[-1], f"replay checked: the tally is {' '.join(recorded)} "
                                     f"({sum(map(int, recorded))} s)")
-        # (the headless game starts on a clear screen: where the title's texts
-        # were, the window's game may show a glyph's last line of them)
-        title_cells = {(row, column + i) for row, column, text in harness.TITLE_TEXTS for i in range(len(text))}
-        differences = picture_differences(window_tally, os.path.join(self.scratch, "window.rgb"), title_cells)
+        differences = picture_differences(window_tally, os.path.join(self.scratch, "window.rgb"))
+        self.assertEqual(differences[:10], [], f"{len(differences)} pixels differ")
+        with self.subTest("in the browser"):
+            if not WEB_SITE:
+                self.skipTest("no web build here")
+            self.play_in_the_browser(kept, recorded, picture_bytes(window_tally))
+
+    def play_in_the_browser(self, kept, recorded, window_tally):
+        """The kept game from its link in headless Chromium, eight times its
+        pace: the page's tally checks and its picture is the window's."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+        import cdp
+        import test_browser
+        status, lines = tool("link", kept)
+        self.assertEqual(status, 0, lines)
+        server = test_browser.serve(WEB_SITE)
+        self.addCleanup(server.shutdown)
+        browser = cdp.Browser(width=1280, height=960)
+        self.addCleanup(browser.close)
+        browser.open_page()
+        browser.viewport(1280, 960)
+        page = test_browser.Page(browser)
+        browser.navigate(f"http://127.0.0.1:{server.server_address[1]}/index.html#replay={lines[0]}&speed=8")
+        line = "(document.getElementById('replay-line') || {}).textContent || ''"
+        browser.wait_for_js(f"({line}).startsWith('replay ')", "the replay's line", 60)
+        self.assertEqual(page.js(line), f"replay checked: the tally is {' '.join(recorded)} "
+                                        f"({sum(map(int, recorded))} s)")
+        page.wait_settled()
+        differences = differing_pixels(page.picture(), window_tally)
         self.assertEqual(differences[:10], [], f"{len(differences)} pixels differ")
 
     def test_bad_files_end_with_status_2_and_one_line(self):

@@ -2,11 +2,13 @@
 """Replays in the page, in each engine, against the headless host.
 
 A game recorded on the headless host plays in the page from its link (at
-eight times its pace) to the same tally picture and a checked tally; a game
-the page plays by keys is kept in its storage, its link shown by "Teilen"
-(and, in Chromium, put on a granted clipboard) plays on the headless host to
-a checked tally; bad links and dropped files show their line and the title,
-and write nothing; a dropped file plays, and Esc ends it at the title.
+eight times its pace) through the headless host's pictures at every level's
+start and the tally, to a checked tally; a game the page plays by keys, or
+by touch, is kept in its storage, its link shown by "Teilen" (and, in
+Chromium, put on a granted clipboard) plays on the headless host to a
+checked tally and the page's tally picture; bad links and dropped files show
+their line and the title, and write nothing; a dropped file plays, and Esc
+ends it at the title.
 """
 import argparse
 import base64
@@ -16,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 import bidi
 import cdp
@@ -28,6 +31,89 @@ WORK = ""  # the headless host's recording and its tally picture
 
 LINE = "(document.getElementById('replay-line') || {}).textContent || ''"
 STORED = "localStorage.getItem('zirk.replay')"
+
+
+PICTURE_BYTES = 640 * 480 * 3
+
+
+def clock_field(level):
+    """A level's running clock (row 29, four cells from column 10 n - 6) as
+    [x, y, width, height]: while a game plays back it runs at the host's
+    pace between the readings the replay holds."""
+    return [(10 * level - 7) * 8, 28 * 16, 32, 16]
+
+
+# What each of the replay tool's nine checkpoint pictures leaves out.
+CHECKPOINT_MASKS = [[clock_field(level)] for level in range(1, 9)] + [[]]
+
+
+def blanked(picture, rects):
+    """The RGB picture with the rectangles' pixels black."""
+    data = bytearray(picture)
+    for x, y0, width, height in rects:
+        for y in range(y0, y0 + height):
+            data[(y * 640 + x) * 3:(y * 640 + x + width) * 3] = bytes(width * 3)
+    return bytes(data)
+
+
+# Watches every picture the page shows for the checkpoints in turn (each
+# found by the CRC-32 of its masked picture, as zlib computes it) and keeps
+# each one found, masked, for the test to compare pixel by pixel.
+CHECKPOINT_WATCH = """window.zirkCheckpoints = (() => {
+  const table = new Int32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c;
+  }
+  const state = {expected: %s, masks: %s, found: [], index: 0};
+  const masked = (data, rects) => {
+    const rgb = new Uint8Array(640 * 480 * 3);
+    for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
+      rgb[j] = data[i]; rgb[j + 1] = data[i + 1]; rgb[j + 2] = data[i + 2];
+    }
+    for (const [x, y0, width, height] of rects)
+      for (let y = y0; y < y0 + height; ++y) rgb.fill(0, (y * 640 + x) * 3, (y * 640 + x + width) * 3);
+    return rgb;
+  };
+  const crc = (bytes) => {
+    let c = -1;
+    for (let i = 0; i < bytes.length; ++i) c = table[(c ^ bytes[i]) & 0xFF] ^ (c >>> 8);
+    return (c ^ -1) >>> 0;
+  };
+  state.look = () => {
+    if (state.index >= state.expected.length) return;
+    const rgb = masked(Module.zirk.pictureContext.getImageData(0, 0, 640, 480).data, state.masks[state.index]);
+    if (crc(rgb) == state.expected[state.index]) {
+      state.found.push(rgb);
+      ++state.index;
+    }
+  };
+  state.base64 = (index) => {
+    const rgb = state.found[index];
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  const picture = zirkProbe.picture;
+  zirkProbe.picture = function() { picture.call(this); state.look(); };
+  return state;
+})();"""
+
+
+def add_preload(browser, source):
+    """Runs the source in every new document after the probe; the function
+    returned takes it away again."""
+    if browser.__class__.__module__ == "bidi":
+        script = browser.send("script.addPreloadScript", {"functionDeclaration": "() => {\n" + source + "\n}"})
+        return lambda: browser.send("script.removePreloadScript", {"script": script["script"]})
+    script = browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+    return lambda: browser.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+
+def differing_pixels(picture, expected):
+    return [(index % 640, index // 640) for index in range(640 * 480)
+            if picture[index * 3:index * 3 + 3] != expected[index * 3:index * 3 + 3]]
 
 
 def link_of(text_path):
@@ -67,8 +153,10 @@ class EveryEngine:
         cls.page = Page(cls.browser)
         with open(os.path.join(WORK, "game.zrp")) as file:
             cls.text = file.read()
-        with open(os.path.join(WORK, "tally.rgb"), "rb") as file:
-            cls.tally_picture = file.read()
+        with open(os.path.join(WORK, "checkpoints.rgb"), "rb") as file:
+            pictures = file.read()
+        cls.checkpoints = [blanked(pictures[at:at + PICTURE_BYTES], masks)
+                           for at, masks in zip(range(0, len(pictures), PICTURE_BYTES), CHECKPOINT_MASKS)]
         cls.link = link_of(os.path.join(WORK, "game.zrp"))
 
     def open(self, fragment=""):
@@ -103,16 +191,29 @@ class EveryEngine:
 
     def test_1_headless_game_plays_from_its_link(self):
         self.assertLessEqual(len(self.link), 2000)
+        self.assertEqual(len(self.checkpoints), 9)
+        watch = CHECKPOINT_WATCH % (json.dumps([zlib.crc32(picture) for picture in self.checkpoints]),
+                                    json.dumps(CHECKPOINT_MASKS))
+        self.addCleanup(add_preload(self.browser, watch))
         self.open(f"#replay={self.link}&speed=8")
+        # Every level's first picture and the tally's, in turn, as the
+        # headless host showed them.
+        try:
+            self.browser.wait_for_js("zirkCheckpoints.index == 9", "the nine checkpoints", 60)
+        except cdp.BrowserError as error:
+            index = self.page.js("zirkCheckpoints.index")
+            shown = blanked(self.page.picture(), CHECKPOINT_MASKS[index])
+            wrong = differing_pixels(shown, self.checkpoints[index])
+            raise AssertionError(f"checkpoint {index + 1} not shown ({error}); the page shows {len(wrong)} "
+                                 f"pixels other than it, first {wrong[:5]}") from None
+        for index, expected in enumerate(self.checkpoints):
+            with self.subTest(checkpoint=index + 1):
+                found = base64.b64decode(self.page.js(f"zirkCheckpoints.base64({index})"))
+                self.assertEqual(differing_pixels(found, expected)[:5], [])
         line = self.wait_line("replay checked", timeout=60)
         tally = subprocess.run([REPLAY_TOOL, "play", os.path.join(WORK, "game.zrp"), os.path.join(WORK, "p.rgb")],
                                check=True, capture_output=True, text=True, timeout=120).stdout.splitlines()
         self.assertIn(line, tally)
-        self.page.wait_settled()
-        # The headless host's picture is taken as the tally is drawn, before
-        # the cursor shows at its prompt.
-        cursor = [[144, 416, 8, 16]]
-        self.assertEqual(quick_mismatch_count(self.page.picture(), self.tally_picture, cursor), 0)
         # The tally waits for Esc, as any game's does; then the title.
         self.page.press("Escape")
         self.assert_title("the replay's tally")
@@ -241,6 +342,42 @@ class FirefoxReplayTest(EveryEngine, unittest.TestCase):
     engine = bidi
 
 
+class TouchReplayTest(test_browser.PhoneTest):
+    """A game by touch (Chromium alone: the page's touch path is one script
+    for every engine, and only Chromium's protocol emulates a touch screen)."""
+
+    def test_game_played_by_touch_plays_on_the_headless_host(self):
+        self.start(390, 844)
+        segments = self.reference["segments"]
+        last = next(i for i, segment in enumerate(segments) if segment["what"] == "tally")
+        # No letters on the touch controls: the script's ignored "a" is left out.
+        wrong = test_browser.play_script(self.page, {"segments": segments[:last + 1],
+                                                     "masks": self.reference["masks"]}, self.tap, skip=("a",))
+        self.assertEqual(wrong, [])
+        shown_tally = self.page.picture()
+        link = self.page.js(STORED)
+        self.assertTrue(link, "the finished game kept in the page's storage")
+        text = subprocess.run([LINK_TOOL, "to-text", link], check=True, capture_output=True, text=True,
+                              timeout=60).stdout
+        path = os.path.join(WORK, "touch.zrp")
+        with open(path, "w") as file:
+            file.write(text)
+        picture_path = os.path.join(WORK, "touch.rgb")
+        played = subprocess.run([REPLAY_TOOL, "play", path, picture_path], capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(played.returncode, 0, played.stdout + played.stderr)
+        times = next(line.split()[1:] for line in text.splitlines() if line.startswith("tally "))
+        lines = played.stdout.splitlines()
+        self.assertEqual(lines[0].split(), times)
+        self.assertEqual(lines[-1], f"replay checked: the tally is {' '.join(times)} ({sum(map(int, times))} s)")
+        # The headless host's tally is the one the page showed: every level's
+        # time in the strip and the total.
+        with open(picture_path, "rb") as file:
+            headless_tally = file.read()
+        wrong = differing_pixels(shown_tally, headless_tally)
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels differ")
+
+
 def main():
     global REPLAY_TOOL, LINK_TOOL, WORK
     parser = argparse.ArgumentParser()
@@ -257,8 +394,9 @@ def main():
         subprocess.run([arguments.reference_tool, reference], check=True, timeout=120)
         test_browser.REFERENCE = reference
         WORK = directory
-        subprocess.run([REPLAY_TOOL, "record", os.path.join(directory, "game.zrp"),
-                        os.path.join(directory, "tally.rgb")], check=True, timeout=120, stdout=subprocess.DEVNULL)
+        subprocess.run([REPLAY_TOOL, "record", os.path.join(directory, "game.zrp"), os.path.join(directory, "tally.rgb"),
+                        os.path.join(directory, "checkpoints.rgb")], check=True, timeout=120,
+                       stdout=subprocess.DEVNULL)
         unittest.main(argv=[sys.argv[0]] + rest)
 
 
