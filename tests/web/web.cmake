@@ -66,7 +66,7 @@ foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest TouchReplayTest)
 endforeach()
 endif()
 # Begun early, as the other games in the browser.
-foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest)
+foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest TouchReplayTest)
   if(TEST web_${part})
     set_tests_properties(web_${part} PROPERTIES COST 100)
   endif()
