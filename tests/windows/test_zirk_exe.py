@@ -41,8 +41,11 @@ def run_exe(*arguments):
 
 class TitleTest(test_title.TitleScreenTest):
     """The title's keys as natively, and its picture; not the native
-    window's size: on this X server wine opens the window at one times the
-    picture, where the native program opens it at three."""
+    window's size. The run's one wineserver keeps the monitor of the display
+    its first program saw: scripts/windows starts that one without a
+    display, on wine's null screen of 1024 x 768, whose usable area holds
+    the picture once. On an X server whose size the server saw first,
+    zirk.exe opens at three times the picture here as natively."""
 
     test_title_at_start = None  # in its place:
 
