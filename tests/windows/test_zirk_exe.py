@@ -41,8 +41,11 @@ def run_exe(*arguments):
 
 class TitleTest(test_title.TitleScreenTest):
     """The title's keys as natively, and its picture; not the native
-    window's size: on this X server wine opens the window at one times the
-    picture, where the native program opens it at three."""
+    window's size. The run's one wineserver keeps the monitor of the display
+    its first program saw: scripts/windows starts that one without a
+    display, on wine's null screen of 1024 x 768, whose usable area holds
+    the picture once. On an X server whose size the server saw first,
+    zirk.exe opens at three times the picture here as natively."""
 
     test_title_at_start = None  # in its place:
 
@@ -52,6 +55,17 @@ class TitleTest(test_title.TitleScreenTest):
         self.assertEqual([], harness.title_mismatches(picture))
         stray = harness.title_stray_pixels(picture)
         self.assertEqual([], stray[:20], f"{len(stray)} pixels are neither the white background nor text")
+
+
+def unwritable(add_cleanup, folder):
+    """Makes folder unwritable for this run; the cleanup gives it back. Root
+    writes into any folder whatever its mode: it is made immutable."""
+    if os.geteuid() == 0:
+        harness.run_tool(["chattr", "+i", folder])
+        add_cleanup(harness.run_tool, ["chattr", "-i", folder])
+    else:
+        os.chmod(folder, 0o555)
+        add_cleanup(os.chmod, folder, 0o755)
 
 
 def wrapper_for(exe, folder):
@@ -151,10 +165,23 @@ class WindowsProgramTest(unittest.TestCase):
         shot = unix_path(shot_name)
         self.addCleanup(lambda: os.path.exists(shot) and os.remove(shot))
         with open(shot, "rb") as png:
-            self.assertEqual(b"\x89PNG\r\n\x1a\n", png.read(8))
+            first_shot = png.read()
+        self.assertEqual(b"\x89PNG\r\n\x1a\n", first_shot[:8])
+        # When the folder may no longer be written into, then Ctrl+F5 says
+        # so in one line naming it, the shot already there stays, and the
+        # game goes on.
+        unwritable(self.addCleanup, os.path.dirname(shot))
+        game.keys("ctrl+F5")
+        refused = re.compile(r"^zirk: screenshot not saved: (.*)$", re.M)
+        harness.wait_until(lambda: refused.search(game.stderr_text()), "the refusal's line", timeout=30)
+        self.assertIn(os.path.dirname(shot_name) + "\\", refused.search(game.stderr_text()).group(1))
+        with open(shot, "rb") as png:
+            self.assertEqual(first_shot, png.read())
+        game.keys("Return")
+        game.wait_for(lambda p: harness.clock_field(p, 1).strip().isdigit(), "level 1", timeout=20)
         # The mute is not left behind for the next run.
         os.remove(settings)
-        game.keys("Escape")
+        game.close_window()
         game.assert_exit(0, 20)
 
 

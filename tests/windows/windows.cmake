@@ -29,5 +29,14 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/wine/zirk_maze_dump
 add_test(NAME windows_zirk_exe
   COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/tests/e2e/run_e2e.py
           --zirk ${CMAKE_BINARY_DIR}/wine/zirk --maze-dump ${CMAKE_BINARY_DIR}/wine/zirk_maze_dump test_zirk_exe)
-set_tests_properties(windows_zirk_exe PROPERTIES LABELS e2e TIMEOUT 600
+set_tests_properties(windows_zirk_exe PROPERTIES LABELS e2e TIMEOUT 600 RESOURCE_LOCK wine_desktop
+  ENVIRONMENT "PYTHONPATH=${CMAKE_CURRENT_LIST_DIR}:${PROJECT_SOURCE_DIR}/tests/e2e;ZIRK_BUILT_EXE=$<TARGET_FILE:zirk>")
+# The file system's edges: a test of its own, never at the same time as the
+# other: two programs making the run's first windows on two X servers at once
+# leave both without a desktop ("Couldn't create window"), and the other's
+# screenshot test makes the Pictures folder unwritable for a while.
+add_test(NAME windows_zirk_exe_edges
+  COMMAND ${Python3_EXECUTABLE} -B ${PROJECT_SOURCE_DIR}/tests/e2e/run_e2e.py
+          --zirk ${CMAKE_BINARY_DIR}/wine/zirk --maze-dump ${CMAKE_BINARY_DIR}/wine/zirk_maze_dump test_zirk_exe_edges)
+set_tests_properties(windows_zirk_exe_edges PROPERTIES LABELS e2e TIMEOUT 600 RESOURCE_LOCK wine_desktop
   ENVIRONMENT "PYTHONPATH=${CMAKE_CURRENT_LIST_DIR}:${PROJECT_SOURCE_DIR}/tests/e2e;ZIRK_BUILT_EXE=$<TARGET_FILE:zirk>")
