@@ -59,10 +59,10 @@ set(ZIRK_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zirk_web_wait','zirk_web_end']"
   # Asyncify takes every function that may throw or call through a pointer
   # for one that may wait. These never wait: allocation, throwing and its
-  # helpers, the library's strings (built to throw, so
-  # every caller of theirs, the replay's reader and the key's path among
-  # them, was taken too). Leaving them as they are saves a sixth of the
-  # module.
+  # helpers, and the library's strings, which are built to throw (so that
+  # every caller of theirs, the replay's reader and the keys' path among
+  # them, was taken too). Leaving them as they are saves over a third of
+  # the module.
   "-sASYNCIFY_REMOVE=['operator new*','operator delete*','malloc','free','emmalloc_*',\
 'std::__2::__libcpp_allocate*','std::__2::__libcpp_deallocate*','std::__2::allocator_traits*',\
 'std::__2::lock_guard*','std::terminate*','RaiseRunTimeError*','std::__2::__throw_*',\
