@@ -18,8 +18,8 @@ maximum:
   - key to changed picture, and key to the move's click leaving the audio
     worklet, over moves back and forth in level 1 (the page's own
     timestamps of the key-down, the picture and the worklet's report);
-  - CPU summed over all Chromium processes (utime + stime from /proc over S
-    seconds, default 10), on the title, in level 1 with the clock running
+  - CPU summed over all Chromium processes (their threads' run time from
+    /proc's schedstat over S seconds, default 10), on the title, in level 1 with the clock running
     (served, and from the single file on disk after two moves have sounded),
     and on a blank page measured the same way, once the page has stopped
     listening for pads; and on the title while it listens, in its first
@@ -43,7 +43,6 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import cdp  # noqa: E402
 from test_browser import serve  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 MOVES_PER_RUN = 60
 # The page listens for pads in its first ten seconds; 6 s of them measured.
 PAD_LISTENING_S = 10.0
@@ -78,24 +77,32 @@ def descendants(pid):
 
 
 def cpu_seconds(pids):
-    total = 0.0
+    """Each thread's time on a CPU, by (process, thread), in seconds: from
+    the scheduler's nanoseconds, as a clock tick (10 ms) is a fifth of a
+    point over 5 s, as large as what is measured."""
+    times = {}
     for pid in pids:
         try:
-            with open(f"/proc/{pid}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            total += (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+            threads = os.listdir(f"/proc/{pid}/task")
         except OSError:
-            pass  # a process that ended in between
-    return total
+            continue  # a process that ended in between
+        for tid in threads:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as schedstat:
+                    times[(pid, tid)] = int(schedstat.read().split()[0]) / 1e9
+            except OSError:
+                pass  # a thread that ended in between
+    return times
 
 
 def cpu_share(browser, seconds):
-    """Percentage points of one core, summed over the browser's processes."""
-    pids = descendants(browser.process.pid)
-    before, start = cpu_seconds(pids), time.monotonic()
+    """Percentage points of one core, summed over the browser's processes
+    (a thread that ends within the window takes its time along)."""
+    before, start = cpu_seconds(descendants(browser.process.pid)), time.monotonic()
     time.sleep(seconds)
-    pids = descendants(browser.process.pid)
-    return 100 * (cpu_seconds(pids) - before) / (time.monotonic() - start)
+    after = cpu_seconds(descendants(browser.process.pid))
+    used = sum(spent - before.get(thread, 0.0) for thread, spent in after.items())
+    return 100 * used / (time.monotonic() - start)
 
 
 def renderer_rss_mb(browser):

@@ -37,6 +37,7 @@ add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FI
 add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp
   ${ZIRK_WEB_DIR}/web_files.cpp)
 target_sources(zirk_web_host PRIVATE ${ZIRK_WEB_DIR}/web_replay.cpp)
+target_sources(zirk_web_host PRIVATE ${ZIRK_WEB_DIR}/web_mutex.cpp)
 target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation zirk_host_rules zirk_replay)
 
 # The page's script, part by part; web_page.js, which joins them, comes last.
@@ -57,13 +58,15 @@ set(ZIRK_WEB_LINK_OPTIONS
   -sENVIRONMENT=web
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zirk_web_wait','zirk_web_end']"
   # Asyncify takes every function that may throw or call through a pointer
-  # for one that may wait. These never wait: allocation, formatting,
-  # throwing and its helpers. Leaving them as they are saves a seventh of
+  # for one that may wait. These never wait: allocation, throwing and its
+  # helpers, and the library's strings, which are built to throw (so that
+  # every caller of theirs, the replay's reader and the keys' path among
+  # them, was taken too). Leaving them as they are saves over a third of
   # the module.
   "-sASYNCIFY_REMOVE=['operator new*','operator delete*','malloc','free','emmalloc_*',\
 'std::__2::__libcpp_allocate*','std::__2::__libcpp_deallocate*','std::__2::allocator_traits*',\
-'std::__2::lock_guard*','std::terminate*','printf_core','fmt_fp','pop_arg*','RaiseRunTimeError*',\
-'std::__2::__throw_*']"
+'std::__2::lock_guard*','std::terminate*','RaiseRunTimeError*','std::__2::__throw_*',\
+'std::__2::basic_string*','std::logic_error*','__dynamic_cast','__cxa_*','__cxxabiv1::*']"
   # Only what the page's script and the embedded files use of the run-time.
   "-sINCOMING_MODULE_JS_API=['preRun']" -sTEXTDECODER=2
   -sMALLOC=emmalloc
@@ -77,6 +80,21 @@ set(ZIRK_WEB_LINK_OPTIONS
   "SHELL:--pre-js ${ZIRK_PAGE_FILES_SOURCE}"
   ${ZIRK_WEB_PAGE_PRE_JS})
 
+# Emscripten only takes the spaces out of the script; terser also gives its
+# local names one letter and drops what nothing calls. The page's object
+# and Module keep their names: the tests and the page's parts reach them.
+find_program(ZIRK_TERSER terser)
+if(NOT ZIRK_TERSER)
+  message(FATAL_ERROR "terser not found; scripts/setup-debian web installs it")
+endif()
+# Debian's terser finds its modules only through NODE_PATH when the node on
+# the PATH is not Debian's own.
+if(DEFINED ENV{NODE_PATH})
+  set(ZIRK_NODE_PATH $ENV{NODE_PATH})
+else()
+  set(ZIRK_NODE_PATH /usr/share/nodejs)
+endif()
+
 function(zirk_web_program target directory)
   add_executable(${target} $<TARGET_OBJECTS:zirk_web_host>)
   target_link_libraries(${target} PRIVATE zirk_core zirk_key_translation zirk_host_rules zirk_replay)
@@ -84,6 +102,12 @@ function(zirk_web_program target directory)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME zirk SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${directory} LINK_DEPENDS "${ZIRK_WEB_LINK_INPUTS}")
   add_dependencies(${target} zirk_web_worklet)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${ZIRK_NODE_PATH}
+            ${ZIRK_TERSER} ${directory}/zirk.js --compress passes=2 --mangle reserved=[Module] --toplevel
+            -o ${directory}/zirk.min.js
+    COMMAND ${CMAKE_COMMAND} -E rename ${directory}/zirk.min.js ${directory}/zirk.js
+    VERBATIM)
 endfunction()
 
 # The folder: zirk.js with zirk.wasm beside it, compiled while it downloads.
