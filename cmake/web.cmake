@@ -37,7 +37,6 @@ add_custom_target(zirk_web_worklet DEPENDS ${ZIRK_WORKLET_SOURCE} ${ZIRK_PAGE_FI
 add_library(zirk_web_host OBJECT ${ZIRK_WEB_DIR}/web_host.cpp ${ZIRK_WEB_DIR}/web_keys.cpp
   ${ZIRK_WEB_DIR}/web_files.cpp)
 target_sources(zirk_web_host PRIVATE ${ZIRK_WEB_DIR}/web_replay.cpp)
-target_sources(zirk_web_host PRIVATE ${ZIRK_WEB_DIR}/web_mutex.cpp)
 target_link_libraries(zirk_web_host PUBLIC zirk_core zirk_key_translation zirk_host_rules zirk_replay)
 
 # The page's script, part by part; web_page.js, which joins them, comes last.

@@ -35,11 +35,23 @@ struct TonePlayer {
     SpeakerModel speaker;
 };
 
-std::mutex playerMutex;
+// The queue is shared with the audio thread of a host that has one. A
+// build without threads (the page's) has nobody to wait for, and the
+// library's lock would bring its system errors and their messages along
+// (a tenth of the page's module).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+struct PlayerMutex {
+    void lock() {}
+    void unlock() {}
+};
+#else
+using PlayerMutex = std::mutex;
+#endif
+PlayerMutex playerMutex;
 TonePlayer player;  // guarded by playerMutex
 
 bool QueueFull() {
-    const std::lock_guard<std::mutex> lock(playerMutex);
+    const std::lock_guard<PlayerMutex> lock(playerMutex);
     return player.count == kQueueCapacity;
 }
 
@@ -69,7 +81,7 @@ void Enqueue(const ToneEntry& entry) {
     bool began = false;
     ToneEntry current{};
     {
-        const std::lock_guard<std::mutex> lock(playerMutex);
+        const std::lock_guard<PlayerMutex> lock(playerMutex);
         player.queue[(player.head + player.count) % kQueueCapacity] = entry;
         ++player.count;
         began = BeginNextEntry();
@@ -79,7 +91,7 @@ void Enqueue(const ToneEntry& entry) {
 }
 
 void ClearPlayer() {
-    const std::lock_guard<std::mutex> lock(playerMutex);
+    const std::lock_guard<PlayerMutex> lock(playerMutex);
     player = TonePlayer{};
 }
 
@@ -91,7 +103,7 @@ void RunPlayer(int16_t* samples, int64_t frameCount) {
         bool began = false;
         ToneEntry entry{};
         {
-            const std::lock_guard<std::mutex> lock(playerMutex);
+            const std::lock_guard<PlayerMutex> lock(playerMutex);
             began = BeginNextEntry();
             entry = player.current;
             if (!player.playing) {
@@ -229,12 +241,12 @@ void SoundRender(int16_t* samples, int frameCount) { RunPlayer(samples, frameCou
 void SoundAdvance(int64_t frameCount) { RunPlayer(nullptr, frameCount); }
 
 bool SoundBusy() {
-    const std::lock_guard<std::mutex> lock(playerMutex);
+    const std::lock_guard<PlayerMutex> lock(playerMutex);
     return player.playing || player.count > 0;
 }
 
 int64_t SoundFramesToNextChange() {
-    const std::lock_guard<std::mutex> lock(playerMutex);
+    const std::lock_guard<PlayerMutex> lock(playerMutex);
     if (player.playing) return player.framesLeft;
     // An entry waiting to begin plays whole from the next frame on.
     if (player.count > 0) return SoundUnitsToSamples(player.queue[player.head].units);
@@ -242,12 +254,12 @@ int64_t SoundFramesToNextChange() {
 }
 
 int64_t SoundEntriesBegun() {
-    const std::lock_guard<std::mutex> lock(playerMutex);
+    const std::lock_guard<PlayerMutex> lock(playerMutex);
     return player.begun;
 }
 
 bool SoundQueuedEntry(int64_t number, ToneEntry& entry) {
-    const std::lock_guard<std::mutex> lock(playerMutex);
+    const std::lock_guard<PlayerMutex> lock(playerMutex);
     const int64_t place = number - player.begun;
     if (place == -1 && player.playing) {
         entry = player.current;
