@@ -82,6 +82,8 @@ set(ZIRK_WEB_LINK_OPTIONS
 # Emscripten only takes the spaces out of the script; terser also gives its
 # local names one letter and drops what nothing calls. The page's object
 # and Module keep their names: the tests and the page's parts reach them.
+# ASCII only: the pages' bytes stay escapes, whatever a server says the
+# script's characters are.
 find_program(ZIRK_TERSER terser)
 if(NOT ZIRK_TERSER)
   message(FATAL_ERROR "terser not found; scripts/setup-debian web installs it")
@@ -104,7 +106,7 @@ function(zirk_web_program target directory)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${ZIRK_NODE_PATH}
             ${ZIRK_TERSER} ${directory}/zirk.js --compress passes=2 --mangle reserved=[Module] --toplevel
-            -o ${directory}/zirk.min.js
+            --format ascii_only=true -o ${directory}/zirk.min.js
     COMMAND ${CMAKE_COMMAND} -E rename ${directory}/zirk.min.js ${directory}/zirk.js
     VERBATIM)
 endfunction()

@@ -17,8 +17,8 @@ mergeInto(LibraryManager.library, {
       this.entries['/'] = true;
       this.changed['/'] = new Date();
       for (var name in zirkPageFiles) {
-        var hex = zirkPageFiles[name], bytes = new Uint8Array(hex.length / 2);
-        for (var i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+        var text = zirkPageFiles[name], bytes = new Uint8Array(text.length);
+        for (var i = 0; i < bytes.length; ++i) bytes[i] = text.charCodeAt(i);
         this.entries['/' + name] = bytes;
         this.changed['/' + name] = this.changed['/'];
       }
