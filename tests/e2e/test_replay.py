@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Replays between the hosts: a game recorded on the headless host plays in
 the window through the same picture at every level's start to the same
-tally picture and tally, at its pace, and faster; a game played through the
+tally picture and tally, at its pace with the same tones, and faster and
+silent; a game played through the
 window is kept and plays back on the headless host, and in the browser from
 its link, to the same tally; a bad file for --play ends the program at once
 with status 2 and one line."""

@@ -3,7 +3,8 @@
 
 A game recorded on the headless host plays in the page from its link (at
 eight times its pace) through the headless host's pictures at every level's
-start and the tally, to a checked tally; a game the page plays by keys, or
+start and the tally, to a checked tally, the game's tones and silences
+begun as there; a game the page plays by keys, or
 by touch, is kept in its storage, its link shown by "Teilen" (and, in
 Chromium, put on a granted clipboard) plays on the headless host to a
 checked tally and the page's tally picture; bad links and dropped files show
