@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
         SdlReplayLoad(std::move(read.replay), parsed.options.speed);
     }
     DesktopHostOptions() = parsed.options;
-    // Faster than the real pace, the tones would not keep up: silent.
-    if (parsed.options.speed > 1) DesktopHostOptions().mute = true;
+    // Faster than the real pace, the tones would not keep up: silent, as
+    // --mute asks it, so that the settings' sound on does not undo it.
+    if (parsed.options.speed > 1) DesktopHostOptions().muteAsked = DesktopHostOptions().mute = true;
     // The settings fill in what the command line left open, for this run.
     StartDesktop(parsed.options.settingsPath);
     InstallSignalHandlers();

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whole games on the headless host for the window's replay tests:
 //
-//   zirk_replay_tool record OUT.zrp PICTURE [CHECKPOINTS]   plays the scripted game, keeps its replay
-//   zirk_replay_tool play IN.zrp PICTURE [CHECKPOINTS]      plays a replay back
-//   zirk_replay_tool link IN.zrp                            the replay's link form on stdout
+//   zirk_replay_tool record OUT.zrp PICTURE [CHECKPOINTS] [--tones TONES]   plays the scripted game, keeps
+//   its replay zirk_replay_tool play IN.zrp PICTURE [CHECKPOINTS] [--tones TONES]      plays a replay back
+//   zirk_replay_tool link IN.zrp                                            the replay's link form on stdout
 //
 // Either way PICTURE receives the screen at the tally (640 x 480 pixels,
 // three bytes each, red first) and stdout the tally's eight times on one
 // line, then every line the host reported. CHECKPOINTS receives nine such
 // pictures: each level's as the game first waits for a key in it (the
 // marker drawn; its running clock not yet written), then the tally's.
+// TONES receives every tone and silence the game's sound began, in order,
+// one a line: the timer divisor (0 for a silence) and the length in units.
 // Status 0 when the game reached its tally, 1 otherwise, 2 for a bad
 // command line or replay.
 #include <cstdio>
@@ -76,8 +78,13 @@ std::string ShownPicture() {
     return picture;
 }
 
-int Run(const std::vector<ScriptedKey>& keys, const Replay* replay, const std::string& picturePath,
-        const std::string& checkpointsPath) {
+struct Outputs {
+    std::string picture;
+    std::string checkpoints;
+    std::string tones;
+};
+
+int Run(const std::vector<ScriptedKey>& keys, const Replay* replay, const Outputs& outputs) {
     HeadlessReset(kStartOfDay);
     HeadlessSetTimeLimit(900 * kSecond);
     if (replay != nullptr) HeadlessPlayReplay(*replay);
@@ -115,8 +122,13 @@ int Run(const std::vector<ScriptedKey>& keys, const Replay* replay, const std::s
         PlayGame(difficulty);
         EndProgram(0);
     });
-    std::ofstream(picturePath, std::ios::binary) << picture;
-    if (!checkpointsPath.empty()) std::ofstream(checkpointsPath, std::ios::binary) << checkpointPictures;
+    std::ofstream(outputs.picture, std::ios::binary) << picture;
+    if (!outputs.checkpoints.empty())
+        std::ofstream(outputs.checkpoints, std::ios::binary) << checkpointPictures;
+    if (!outputs.tones.empty()) {
+        std::ofstream tones(outputs.tones, std::ios::binary);
+        for (const RecordedTone& tone : HeadlessTones()) tones << tone.divisor << ' ' << tone.units << '\n';
+    }
     if (HeadlessLastReplay() != nullptr) {
         for (const int32_t seconds : HeadlessLastReplay()->levelTimes) std::cout << seconds << ' ';
     }
@@ -126,24 +138,37 @@ int Run(const std::vector<ScriptedKey>& keys, const Replay* replay, const std::s
 }
 
 int Usage() {
-    std::cerr << "usage: zirk_replay_tool record|play FILE PICTURE [CHECKPOINTS] | link FILE\n";
+    std::cerr
+        << "usage: zirk_replay_tool record|play FILE PICTURE [CHECKPOINTS] [--tones TONES] | link FILE\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string command = argc > 1 ? argv[1] : "";
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    Outputs outputs;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--tones") continue;
+        if (i + 1 == arguments.size() || arguments[i + 1].empty()) return Usage();
+        outputs.tones = arguments[i + 1];
+        arguments.erase(arguments.begin() + std::ptrdiff_t(i), arguments.begin() + std::ptrdiff_t(i) + 2);
+        break;
+    }
+    const std::string command = arguments.empty() ? "" : arguments[0];
     const bool game = command == "record" || command == "play";
-    if (game ? argc != 4 && argc != 5 : command != "link" || argc != 3) return Usage();
-    const std::string checkpoints = argc == 5 ? argv[4] : "";
+    if (game ? arguments.size() != 3 && arguments.size() != 4
+             : command != "link" || arguments.size() != 2 || !outputs.tones.empty())
+        return Usage();
+    if (game) outputs.picture = arguments[2];
+    if (arguments.size() == 4) outputs.checkpoints = arguments[3];
     if (command == "record") {
-        const int status = Run(GameKeys(), nullptr, argv[3], checkpoints);
+        const int status = Run(GameKeys(), nullptr, outputs);
         if (HeadlessLastReplay() == nullptr) return 1;
-        std::ofstream(argv[2], std::ios::binary) << ReplayToText(*HeadlessLastReplay());
+        std::ofstream(arguments[1], std::ios::binary) << ReplayToText(*HeadlessLastReplay());
         return status;
     }
-    std::ifstream file(argv[2], std::ios::binary);
+    std::ifstream file(arguments[1], std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     const ReplayReadResult read = ReplayFromText(text.str());
@@ -155,5 +180,5 @@ int main(int argc, char** argv) {
         std::cout << ReplayToLink(read.replay) << '\n';
         return 0;
     }
-    return Run({}, &read.replay, argv[3], checkpoints);
+    return Run({}, &read.replay, outputs);
 }

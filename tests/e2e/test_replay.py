@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Replays between the hosts: a game recorded on the headless host plays in
 the window through the same picture at every level's start to the same
-tally picture and tally, at its pace, and faster; a game played through the
+tally picture and tally, at its pace with the same tones, and faster and
+silent; a game played through the
 window is kept and plays back on the headless host, and in the browser from
 its link, to the same tally; a bad file for --play ends the program at once
 with status 2 and one line."""
@@ -20,6 +21,7 @@ TOOL = os.environ.get("ZIRK_REPLAY_TOOL", "")
 WEB_SITE = os.environ.get("ZIRK_WEB_SITE", "")
 TALLY_HEADING = " Gratuliere! Alle Labyrinthe geschafft! "
 PICTURE_BYTES = 640 * 480 * 3
+TWO_MS = 96  # samples
 
 
 def tally_shown(picture):
@@ -96,6 +98,37 @@ def wait_for_stderr(game, pattern, timeout):
         time.sleep(0.05)
 
 
+def read_schedule(path):
+    """The replay tool's tone schedule: (divisor, units) for every tone and
+    silence, divisor 0 for a silence."""
+    with open(path, encoding="ascii") as file:
+        return [tuple(int(field) for field in line.split()) for line in file]
+
+
+def heard_against_schedule(sound, schedule):
+    """The captured tones against the schedule's sounding entries: each
+    tone's frequency within 5 % and its length within 2 ms. Two entries back
+    to back (a level's last click and its tune's first note) may come as one
+    run: split where the schedule says. The mismatches, in words."""
+    wanted = [(harness.SPEAKER_CLOCK_HZ / divisor, harness.units_to_samples(units))
+              for divisor, units in schedule if divisor != 0]
+    heard = []
+    for tone in sound.tones:
+        at = len(heard)
+        if (at + 1 < len(wanted) and abs(tone.length - wanted[at][1]) > TWO_MS
+                and abs(tone.length - wanted[at][1] - wanted[at + 1][1]) <= TWO_MS):
+            heard.extend(sound.split(tone, wanted[at][1]))
+        else:
+            heard.append(tone)
+    problems = []
+    if len(heard) != len(wanted):
+        problems.append(f"{len(heard)} tones heard, {len(wanted)} in the schedule")
+    for number, (tone, (hz, samples)) in enumerate(zip(heard, wanted), 1):
+        if abs(tone.frequency / hz - 1) > 0.05 or abs(tone.length - samples) > TWO_MS:
+            problems.append(f"tone {number}: {tone}, expected {samples / 48:.1f} ms of {hz:.1f} Hz")
+    return problems
+
+
 def tally_line(path):
     with open(path, encoding="ascii") as file:
         for line in file:
@@ -131,11 +164,14 @@ class ReplayTest(unittest.TestCase):
         replay = os.path.join(self.scratch, "headless.zrp")
         expected_picture = os.path.join(self.scratch, "headless.rgb")
         checkpoint_path = os.path.join(self.scratch, "checkpoints.rgb")
-        status, lines = tool("record", replay, expected_picture, checkpoint_path)
+        schedule_path = os.path.join(self.scratch, "headless.tones")
+        status, lines = tool("record", replay, expected_picture, checkpoint_path, "--tones", schedule_path)
         self.assertEqual(status, 0, lines)
         with open(checkpoint_path, "rb") as file:
             checkpoints = file.read()
         self.assertEqual(len(checkpoints), 9 * PICTURE_BYTES)
+        schedule = read_schedule(schedule_path)
+        self.assertIn((3977, 2), schedule, "the clicks in the schedule")
         recorded_tally = tally_line(replay)
         for speed in ("1", "8"):
             with self.subTest(speed=speed):
@@ -163,12 +199,17 @@ class ReplayTest(unittest.TestCase):
                 game.focus()
                 game.keys("a", "Left", "Escape")
                 self.assertEqual(game.wait_exit(20), 0, game.stderr_text())
+                sound = game.sound()
                 if speed == "1":
                     real_took = took
-                    # with the game's sound: every level's click and tune
-                    self.assertGreater(len(game.sound().tones), 16)
+                    # with the game's sound: the headless host's tones, one
+                    # by one
+                    problems = heard_against_schedule(sound, schedule)
+                    self.assertEqual(problems, [], "\n".join(problems[:20]))
                 else:
                     self.assertLess(took, real_took)
+                    # and faster, silent
+                    self.assertEqual(sound.tones, [])
                 # and the game played back is not kept again
                 self.assertFalse(os.path.exists(os.path.join(game.scratch, "data", "zirk", "replays")))
 

@@ -3,7 +3,8 @@
 
 A game recorded on the headless host plays in the page from its link (at
 eight times its pace) through the headless host's pictures at every level's
-start and the tally, to a checked tally; a game the page plays by keys, or
+start and the tally, to a checked tally, the game's tones and silences
+begun as there; a game the page plays by keys, or
 by touch, is kept in its storage, its link shown by "Teilen" (and, in
 Chromium, put on a granted clipboard) plays on the headless host to a
 checked tally and the page's tally picture; bad links and dropped files show
@@ -116,6 +117,13 @@ def differing_pixels(picture, expected):
             if picture[index * 3:index * 3 + 3] != expected[index * 3:index * 3 + 3]]
 
 
+def read_schedule(path):
+    """The replay tool's tone schedule: [divisor, units] for every tone and
+    silence, divisor 0 for a silence."""
+    with open(path, encoding="ascii") as file:
+        return [[int(field) for field in line.split()] for line in file]
+
+
 def link_of(text_path):
     return subprocess.run([LINK_TOOL, "to-link", text_path], check=True, capture_output=True, text=True,
                           timeout=60).stdout.strip()
@@ -211,9 +219,19 @@ class EveryEngine:
                 found = base64.b64decode(self.page.js(f"zirkCheckpoints.base64({index})"))
                 self.assertEqual(differing_pixels(found, expected)[:5], [])
         line = self.wait_line("replay checked", timeout=60)
-        tally = subprocess.run([REPLAY_TOOL, "play", os.path.join(WORK, "game.zrp"), os.path.join(WORK, "p.rgb")],
+        played_tones = os.path.join(WORK, "played.tones")
+        tally = subprocess.run([REPLAY_TOOL, "play", os.path.join(WORK, "game.zrp"), os.path.join(WORK, "p.rgb"),
+                                "--tones", played_tones],
                                check=True, capture_output=True, text=True, timeout=120).stdout.splitlines()
         self.assertIn(line, tally)
+        # Every tone and silence the game began, in order, as the headless
+        # host's recording and its playback began them, though the page
+        # plays it silent.
+        schedule = read_schedule(os.path.join(WORK, "game.tones"))
+        self.assertIn([3977, 2], schedule, "the clicks in the schedule")
+        self.assertEqual(read_schedule(played_tones), schedule)
+        tones = json.loads(self.page.js("JSON.stringify(zirkProbe.tones.map(t => [t.divisor, t.units]))"))
+        self.assertEqual(tones, schedule)
         # The tally waits for Esc, as any game's does; then the title.
         self.page.press("Escape")
         self.assert_title("the replay's tally")
@@ -395,8 +413,8 @@ def main():
         test_browser.REFERENCE = reference
         WORK = directory
         subprocess.run([REPLAY_TOOL, "record", os.path.join(directory, "game.zrp"), os.path.join(directory, "tally.rgb"),
-                        os.path.join(directory, "checkpoints.rgb")], check=True, timeout=120,
-                       stdout=subprocess.DEVNULL)
+                        os.path.join(directory, "checkpoints.rgb"), "--tones", os.path.join(directory, "game.tones")],
+                       check=True, timeout=120, stdout=subprocess.DEVNULL)
         unittest.main(argv=[sys.argv[0]] + rest)
 
 
