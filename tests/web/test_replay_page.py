@@ -7,7 +7,8 @@ start and the tally, to a checked tally, the game's tones and silences
 begun as there; a game the page plays by keys, or
 by touch, is kept in its storage, its link shown by "Teilen" (and, in
 Chromium, put on a granted clipboard) plays on the headless host to a
-checked tally and the page's tally picture; bad links and dropped files show
+checked tally and the page's tally picture, and in the desktop program to
+the same checked tally; bad links and dropped files show
 their line and the title, and write nothing; a dropped file plays, and Esc
 ends it at the title.
 """
@@ -15,6 +16,7 @@ import argparse
 import base64
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,8 +28,12 @@ import cdp
 import test_browser
 from test_browser import Page, quick_mismatch_count, serve
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
 REPLAY_TOOL = ""
 LINK_TOOL = ""
+ZIRK = ""  # the desktop program, where this build has one
 WORK = ""  # the headless host's recording and its tally picture
 
 LINE = "(document.getElementById('replay-line') || {}).textContent || ''"
@@ -122,6 +128,48 @@ def read_schedule(path):
     silence, divisor 0 for a silence."""
     with open(path, encoding="ascii") as file:
         return [[int(field) for field in line.split()] for line in file]
+
+
+def tally_of(text):
+    """The replay text's eight level times, as words."""
+    return next(line.split()[1:] for line in text.splitlines() if line.startswith("tally "))
+
+
+def checked_line(times):
+    return f"replay checked: the tally is {' '.join(times)} ({sum(map(int, times))} s)"
+
+
+class DesktopPlay:
+    """The desktop program playing a replay file eight times its pace,
+    silent, in a private X server (there a signal ends its wait at the tally
+    at once; on SDL's window-less dummy driver only a few seconds later),
+    keeping nothing. Begun before the rest of a test's checks, so that it
+    plays while they run."""
+
+    def __init__(self, test, path):
+        self.xserver = harness.XServer()
+        test.addCleanup(self.xserver.stop)
+        self.xserver.start()
+        self.game = harness.Game(self.xserver, binary=ZIRK, audio="dummy",
+                                 arguments=["--play", path, "--speed", "8", "--no-record"])
+        self.game.extra_env = {"HOME": os.path.join(self.game.scratch, "home")}
+        test.addCleanup(self.game.cleanup)
+        self.game.start()
+
+    def assert_checked(self, test, times):
+        """The program says that the replay checks, with the recorded
+        tally, and ends on SIGINT with its status for it."""
+        game = self.game
+
+        def line():
+            return next((text for text in game.stderr_text().splitlines() if text.startswith("zirk: replay ")), None)
+
+        # The program may end before its line, at a fault: then the wait
+        # ends too.
+        harness.wait_until(lambda: line() or not game.running(), "the desktop program's replay line", 60)
+        test.assertEqual(line(), "zirk: " + checked_line(times), game.last_doings())
+        game.process.send_signal(signal.SIGINT)
+        game.assert_exit(130, timeout=20)
 
 
 def link_of(text_path):
@@ -246,6 +294,12 @@ class EveryEngine:
         self.assertEqual(wrong, [])
         link = self.page.js(STORED)
         self.assertTrue(link, "the finished game kept in the page's storage")
+        text = subprocess.run([LINK_TOOL, "to-text", link], check=True, capture_output=True, text=True,
+                              timeout=60).stdout
+        path = os.path.join(WORK, f"page-{self.engine.__name__}.zrp")
+        with open(path, "w") as file:
+            file.write(text)
+        desktop = DesktopPlay(self, path) if ZIRK else None
         self.assertFalse(self.page.js("document.getElementById('share').hidden"))
         address = self.url + "#replay=" + link
         # A test browser's focused page may write to the clipboard unasked:
@@ -263,20 +317,18 @@ class EveryEngine:
         self.page.js("delete navigator.clipboard.writeText")
         self.page.js("Module.zirk.replayLine('replay not kept in this browser: SecurityError')")
         self.assert_beside_picture(["replay-line", "share", "share-link"])
-        text = subprocess.run([LINK_TOOL, "to-text", link], check=True, capture_output=True, text=True,
-                              timeout=60).stdout
-        path = os.path.join(WORK, f"page-{self.engine.__name__}.zrp")
-        with open(path, "w") as file:
-            file.write(text)
         played = subprocess.run([REPLAY_TOOL, "play", path, os.path.join(WORK, "q.rgb")], capture_output=True,
                                 text=True, timeout=120)
         self.assertEqual(played.returncode, 0, played.stdout + played.stderr)
-        self.assertTrue(any(line.startswith("replay checked") for line in played.stdout.splitlines()),
-                        played.stdout)
+        self.assertEqual(played.stdout.splitlines()[-1], checked_line(tally_of(text)), played.stdout)
         # A new game hides the button.
         self.page.press("Escape")
         self.page.press("Enter")
         self.browser.wait_for_js("document.getElementById('share').hidden", "the button hidden in a new game")
+        with self.subTest("on the desktop"):
+            if desktop is None:
+                self.skipTest("no desktop program in this build")
+            desktop.assert_checked(self, tally_of(text))
 
     def share(self):
         self.page.js("document.getElementById('share').click()")
@@ -380,32 +432,38 @@ class TouchReplayTest(test_browser.PhoneTest):
         path = os.path.join(WORK, "touch.zrp")
         with open(path, "w") as file:
             file.write(text)
+        desktop = DesktopPlay(self, path) if ZIRK else None
         picture_path = os.path.join(WORK, "touch.rgb")
         played = subprocess.run([REPLAY_TOOL, "play", path, picture_path], capture_output=True, text=True,
                                 timeout=120)
         self.assertEqual(played.returncode, 0, played.stdout + played.stderr)
-        times = next(line.split()[1:] for line in text.splitlines() if line.startswith("tally "))
+        times = tally_of(text)
         lines = played.stdout.splitlines()
         self.assertEqual(lines[0].split(), times)
-        self.assertEqual(lines[-1], f"replay checked: the tally is {' '.join(times)} ({sum(map(int, times))} s)")
+        self.assertEqual(lines[-1], checked_line(times))
         # The headless host's tally is the one the page showed: every level's
         # time in the strip and the total.
         with open(picture_path, "rb") as file:
             headless_tally = file.read()
         wrong = differing_pixels(shown_tally, headless_tally)
         self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels differ")
+        with self.subTest("on the desktop"):
+            if desktop is None:
+                self.skipTest("no desktop program in this build")
+            desktop.assert_checked(self, times)
 
 
 def main():
-    global REPLAY_TOOL, LINK_TOOL, WORK
+    global REPLAY_TOOL, LINK_TOOL, ZIRK, WORK
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--reference-tool", required=True)
     parser.add_argument("--replay-tool", required=True)
     parser.add_argument("--link-tool", required=True)
+    parser.add_argument("--zirk", default="", help="the desktop program, where the build has one")
     arguments, rest = parser.parse_known_args()
     test_browser.SITE = os.path.abspath(arguments.site)
-    REPLAY_TOOL, LINK_TOOL = arguments.replay_tool, arguments.link_tool
+    REPLAY_TOOL, LINK_TOOL, ZIRK = arguments.replay_tool, arguments.link_tool, arguments.zirk
     with tempfile.TemporaryDirectory(prefix="zirk-web-replay-") as directory:
         reference = os.path.join(directory, "reference")
         os.mkdir(reference)
@@ -415,7 +473,10 @@ def main():
         subprocess.run([REPLAY_TOOL, "record", os.path.join(directory, "game.zrp"), os.path.join(directory, "tally.rgb"),
                         os.path.join(directory, "checkpoints.rgb"), "--tones", os.path.join(directory, "game.tones")],
                        check=True, timeout=120, stdout=subprocess.DEVNULL)
-        unittest.main(argv=[sys.argv[0]] + rest)
+        try:
+            unittest.main(argv=[sys.argv[0]] + rest)
+        finally:
+            harness.stop_all_processes()
 
 
 if __name__ == "__main__":

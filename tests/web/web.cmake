@@ -57,11 +57,17 @@ set_tests_properties(web_PageDiskTest PROPERTIES FIXTURES_REQUIRED zirk_web_site
 add_executable(zirk_replay_link ${CMAKE_CURRENT_LIST_DIR}/replay_link_tool.cpp)
 target_link_libraries(zirk_replay_link PRIVATE zirk_replay)
 if(TARGET zirk_replay_tool)
+# And the page's own games in the desktop program, where there is one.
+set(zirk_replay_desktop)
+if(TARGET zirk)
+  set(zirk_replay_desktop --zirk $<TARGET_FILE:zirk>)
+endif()
 foreach(part IN ITEMS ChromiumReplayTest FirefoxReplayTest TouchReplayTest)
   add_test(NAME web_${part}
     COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/test_replay_page.py
             --site ${ZIRK_WEB_BUILD_DIR}/site --reference-tool $<TARGET_FILE:zirk_web_reference>
-            --replay-tool $<TARGET_FILE:zirk_replay_tool> --link-tool $<TARGET_FILE:zirk_replay_link> ${part})
+            --replay-tool $<TARGET_FILE:zirk_replay_tool> --link-tool $<TARGET_FILE:zirk_replay_link>
+            ${zirk_replay_desktop} ${part})
   set_tests_properties(web_${part} PROPERTIES FIXTURES_REQUIRED zirk_web_site LABELS web TIMEOUT 600)
 endforeach()
 endif()
