@@ -1240,6 +1240,19 @@ def strip_box_outline_pixel(level):
     return (80 * (level - 1) + 20, 455)
 
 
+def play_first_game(game):
+    """Enter on the title, then each level of the first game, once its start
+    is shown, by a blocked move, an ignored key and the way out."""
+    game.keys("Return")
+    for maze in first_game_mazes():
+        def level_started(picture, maze=maze):
+            return (picture.rgb(*strip_box_inner_pixel(maze.level)) == GAME_PALETTE[maze.colour]
+                    and picture.rgb(*maze.centre(1, maze.entrance_row)) == GAME_PALETTE[maze.colour])
+
+        game.wait_for(level_started, f"level {maze.level}", timeout=20)
+        game.keys("Left", "a", *maze.solve(), delay_ms=20)
+
+
 def clock_field(picture, level):
     """The four cells of a level's clock field (row 29, column 10 n - 6)."""
     return read_text(picture, 29, 10 * level - 6, 4)

@@ -216,14 +216,7 @@ class ReplayTest(unittest.TestCase):
     def test_window_game_is_kept_and_plays_on_the_headless_host(self):
         # Given a whole game played through the window
         game = harness.start_game_for_keys(self.addCleanup, self.xserver)
-        game.keys("Return")
-        for maze in harness.first_game_mazes():
-            def level_started(picture, maze=maze):
-                return (picture.rgb(*harness.strip_box_inner_pixel(maze.level)) == harness.GAME_PALETTE[maze.colour]
-                        and picture.rgb(*maze.centre(1, maze.entrance_row)) == harness.GAME_PALETTE[maze.colour])
-
-            game.wait_for(level_started, f"level {maze.level}", timeout=20)
-            game.keys("Left", "a", *maze.solve(), delay_ms=20)
+        harness.play_first_game(game)
         window_tally, _ = game.wait_for(tally_shown, "the tally", timeout=20)
         # Then at the tally its replay is kept where the data files go
         kept = wait_for_stderr(game, r"^zirk: replay kept: (.*)$", 20).group(1)

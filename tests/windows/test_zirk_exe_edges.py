@@ -57,14 +57,7 @@ def wait_for_text(path, text, what):
 
 
 def play_whole_game(game):
-    game.keys("Return")
-    for maze in harness.first_game_mazes():
-        def level_started(picture, maze=maze):
-            return (picture.rgb(*harness.strip_box_inner_pixel(maze.level)) == harness.GAME_PALETTE[maze.colour]
-                    and picture.rgb(*maze.centre(1, maze.entrance_row)) == harness.GAME_PALETTE[maze.colour])
-
-        game.wait_for(level_started, f"level {maze.level}", timeout=20)
-        game.keys("Left", "a", *maze.solve(), delay_ms=20)
+    harness.play_first_game(game)
     game.wait_for(tally_shown, "the tally", timeout=20)
 
 
