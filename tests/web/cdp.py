@@ -161,6 +161,14 @@ class Browser:
         self.send("Page.navigate", {"url": url})
         self.wait_until(lambda: len(self.events("Page.loadEventFired")) > start, "the page's load", timeout)
 
+    def load_anew_by(self, expression, timeout=20.0):
+        """Runs expression, which makes the page load its document anew (a
+        reload, a button that reloads), just after this call's own answer,
+        and waits for the new document's load."""
+        start = len(self.events("Page.loadEventFired"))
+        self.evaluate(f"setTimeout(() => {{ {expression}; }}, 0)")
+        self.wait_until(lambda: len(self.events("Page.loadEventFired")) > start, "the page's new load", timeout)
+
     def evaluate(self, expression, timeout=30.0):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
                                                 "awaitPromise": True}, timeout=timeout)

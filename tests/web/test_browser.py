@@ -391,10 +391,9 @@ class BrowserTest(unittest.TestCase):
             with self.subTest(what):
                 first_messages = len(self.browser.console_messages())
                 if number == 0:
-                    self.page.js("document.getElementById('again').click()")
+                    self.browser.load_anew_by("document.getElementById('again').click()")
                 else:
-                    self.page.js("location.reload()")
-                time.sleep(0.2)
+                    self.browser.load_anew_by("location.reload()")
                 self.page.wait_for_title()
                 self.page.js(change)
                 self.page.press("F1")

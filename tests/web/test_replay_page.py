@@ -16,6 +16,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -191,6 +192,26 @@ def dropped(name, text, size=None):
     return f"""(() => {{ const transfer = new DataTransfer();
         transfer.items.add(new File([{content}], {json.dumps(name)}));
         window.dispatchEvent(new DragEvent('drop', {{dataTransfer: transfer, cancelable: true}})); }})()"""
+
+
+# What an engine says of an evaluation asked while the page goes from one
+# document to the next.
+BETWEEN_DOCUMENTS = re.compile(r"navigated or closed|context was destroyed|Cannot find (default )?execution context|"
+                               r"no such frame|discarded|destroyed before")
+
+
+def wait_across_navigation(browser, expression, what, timeout):
+    """Waits for expression through a navigation the page makes itself: in
+    the moment between the old document and the new one, an evaluation
+    has no document and is asked again."""
+    def holds():
+        try:
+            return browser.evaluate(expression)
+        except cdp.BrowserError as error:
+            if BETWEEN_DOCUMENTS.search(str(error)):
+                return False
+            raise
+    return browser.wait_until(holds, what, timeout)
 
 
 class EveryEngine:
@@ -378,9 +399,10 @@ class EveryEngine:
         # The page starts again with the replay in its address, and its game
         # comes at once: keys of the player's do nothing.
         # The new document's script may not have run yet.
-        self.browser.wait_for_js("location.hash.startsWith('#replay=') && typeof Module != 'undefined' && "
-                                 "Module.zirk && Module.zirk.replayLink == '' && zirkProbe.pictureTimes.length > 2",
-                                 "the dropped game", 20)
+        wait_across_navigation(self.browser,
+                               "location.hash.startsWith('#replay=') && typeof Module != 'undefined' && "
+                               "Module.zirk && Module.zirk.replayLink == '' && zirkProbe.pictureTimes.length > 2",
+                               "the dropped game", 20)
         self.page.press("ArrowLeft")
         self.page.press("Escape")
         self.wait_line("replay left before its tally")
