@@ -111,7 +111,11 @@ void FillAt(PixelPoint start, int16_t fillColour, int16_t borderColour) {
     // longest run of reachable pixels in its row, and the rows above and
     // below are seeded from that run. Only side neighbours are followed.
     // The visited marks keep a fill colour unlike the border from looping.
-    std::vector<uint8_t> visited(size_t(kScreenWidth) * kScreenHeight, 0);
+    // One buffer for every fill, cleared each time: a screen-sized block
+    // taken anew for each fill costs a fault on every page where the heap
+    // gives large blocks back to the system (Windows' heap under wine).
+    static std::vector<uint8_t> visited(size_t(kScreenWidth) * kScreenHeight);
+    std::fill(visited.begin(), visited.end(), uint8_t{0});
     auto passable = [&](int x, int y) {
         return OnScreen(x, y) && !visited[size_t(y) * kScreenWidth + x] && PixelAt(x, y) != border;
     };
