@@ -449,6 +449,20 @@ def stream_samples(units):
     return (units * 48000 * 65536 + denominator // 2) // denominator
 
 
+def open_in_engine(test_class):
+    """The served site and a 1280x960 page in the class's engine, for its
+    tests: reference, server, url (index.html), browser and page."""
+    test_class.reference = load_reference()
+    test_class.server = serve(SITE)
+    test_class.url = f"http://127.0.0.1:{test_class.server.server_address[1]}/index.html"
+    test_class.browser = test_class.engine.Browser(width=1280, height=960)
+    test_class.addClassCleanup(test_class.browser.close)
+    test_class.addClassCleanup(test_class.server.shutdown)
+    test_class.browser.open_page()
+    test_class.browser.viewport(1280, 960)
+    test_class.page = Page(test_class.browser)
+
+
 class EveryEngine:
     """What the page must do alike in each engine: the title, whole games by
     keys after the page was hidden and shown at each kind of moment, many
@@ -458,15 +472,7 @@ class EveryEngine:
 
     @classmethod
     def setUpClass(cls):
-        cls.reference = load_reference()
-        cls.server = serve(SITE)
-        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
-        cls.browser = cls.engine.Browser(width=1280, height=960)
-        cls.addClassCleanup(cls.browser.close)
-        cls.addClassCleanup(cls.server.shutdown)
-        cls.browser.open_page()
-        cls.browser.viewport(1280, 960)
-        cls.page = Page(cls.browser)
+        open_in_engine(cls)
 
     def start(self, url=None):
         self.messages = len(self.browser.console_messages())

@@ -27,7 +27,7 @@ import zlib
 import bidi
 import cdp
 import test_browser
-from test_browser import Page, quick_mismatch_count, serve
+from test_browser import quick_mismatch_count
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
@@ -219,15 +219,7 @@ class EveryEngine:
 
     @classmethod
     def setUpClass(cls):
-        cls.reference = test_browser.load_reference()
-        cls.server = serve(test_browser.SITE)
-        cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
-        cls.browser = cls.engine.Browser(width=1280, height=960)
-        cls.addClassCleanup(cls.browser.close)
-        cls.addClassCleanup(cls.server.shutdown)
-        cls.browser.open_page()
-        cls.browser.viewport(1280, 960)
-        cls.page = Page(cls.browser)
+        test_browser.open_in_engine(cls)
         with open(os.path.join(WORK, "game.zrp")) as file:
             cls.text = file.read()
         with open(os.path.join(WORK, "checkpoints.rgb"), "rb") as file:
