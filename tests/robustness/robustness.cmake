@@ -19,11 +19,13 @@ zirk_add_harness_test(robustness test_faults 120 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_process 90 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_long_pages 90 ${CMAKE_CURRENT_LIST_DIR})
 zirk_add_harness_test(robustness test_clock 90 ${CMAKE_CURRENT_LIST_DIR})
-# A minute of a level's clock on the renderer path in 4K full screen: long.
+# A minute of a level's clock on the renderer path in 4K full screen: long,
+# and "quiet": its 5 ms are a machine's with nothing else to do (builds
+# beside it, even at the lowest priority, make handovers 5 to 9 ms late).
 # It reads the game's pacing trace, which only the suite's builds have.
 if(ZIRK_TEST_PROBES)
   zirk_add_harness_test(robustness test_clock_lag 240 ${CMAKE_CURRENT_LIST_DIR})
-  set_tests_properties(robustness_clock_lag PROPERTIES LABELS "robustness;long")
+  set_tests_properties(robustness_clock_lag PROPERTIES LABELS "robustness;long;quiet")
 endif()
 # 300 ends in a row with every core and the X server kept busy: alone, as the
 # long stage of scripts/test runs it.

@@ -15,6 +15,7 @@ target_compile_definitions(zirk_web_reference PRIVATE ZIRK_PAGE_DIR="${PROJECT_S
 add_executable(zirk_web_keys_tests ${CMAKE_CURRENT_LIST_DIR}/web_keys_tests.cpp
                                    ${PROJECT_SOURCE_DIR}/src/host_web/web_keys.cpp
                                    ${CMAKE_CURRENT_SOURCE_DIR}/null_host/null_host.cpp)
+zirk_test_case_flags(${CMAKE_CURRENT_LIST_DIR}/web_keys_tests.cpp)
 target_include_directories(zirk_web_keys_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zirk_web_keys_tests PRIVATE zirk_key_translation zirk_core zirk_host_files GTest::gtest GTest::gtest_main)
 gtest_discover_tests(zirk_web_keys_tests DISCOVERY_TIMEOUT 60)
