@@ -27,7 +27,7 @@ if(ZIRK_TEST_PROBES)
   zirk_add_harness_test(robustness test_clock_lag 240 ${CMAKE_CURRENT_LIST_DIR})
   set_tests_properties(robustness_clock_lag PROPERTIES LABELS "robustness;long;quiet")
 endif()
-# 300 ends in a row with every core and the X server kept busy: alone, as the
-# long stage of scripts/test runs it.
+# 300 ends in a row with every core and the X server kept busy: without the
+# other tests, as the long stage of scripts/test runs it.
 zirk_add_harness_test(robustness test_many_ends 300 ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(robustness_many_ends PROPERTIES LABELS "robustness;long" RUN_SERIAL TRUE)
